@@ -1,0 +1,86 @@
+#pragma once
+// Scenes, the build list, loading (at the end of the frame, or over the following frames with
+// progress) and persistent objects that survive loads.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class GameObject;
+
+class Scene {
+public:
+    explicit Scene(std::string name = "", int buildIndex = -1) : name_(std::move(name)), buildIndex_(buildIndex) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // Adopts a detached object as a new root (it wakes if the scene is live).
+    GameObject* adopt(std::unique_ptr<GameObject> obj);
+    // Whether objects of this scene run (wake, frame calls). A scene being built by a loader is not live.
+    bool live() const { return live_; }
+    void setLive(bool on);
+    // Root or nested object by path ("Room/Shelf/Point1"); the first root with that name otherwise.
+    GameObject* find(std::string_view path) const;
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class SceneManager;
+    friend class Engine;
+    std::string name_;
+    int buildIndex_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    bool live_ = false;
+};
+
+// Progress of an asynchronous load.
+struct AsyncLoad {
+    std::string sceneName;
+    float progress = 0;  // 0..1; 0.9 while waiting for activation
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    bool failed = false;
+};
+
+class SceneManager {
+public:
+    // Build list: scene names in build-index order.
+    static void setBuildList(std::vector<std::string> names);
+    static const std::vector<std::string>& buildList();
+    static int buildIndexOf(const std::string& name);
+
+    // Builds the objects of a scene into `into`; returns false with an error message on failure.
+    using Loader = std::function<bool(const std::string& name, Scene& into, std::string& error)>;
+    static void setLoader(Loader loader);
+    // Called when a load fails (headless: exit 3; window: error screen).
+    using FailureHandler = std::function<void(const std::string& name, const std::string& error)>;
+    static void setFailureHandler(FailureHandler h);
+
+    // Synchronous load: takes effect at the end of this frame.
+    static void loadScene(const std::string& name);
+    static void loadScene(int buildIndex);
+    // Asynchronous load: the scene is built over the following frames.
+    static std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    // Loads at once (outside the frame loop): start of the game, tests. False on failure.
+    static bool loadNow(const std::string& name, std::string* error = nullptr);
+
+    static Scene* activeScene();
+    static Scene& persistentScene();
+    static void dontDestroyOnLoad(GameObject* obj);
+    // Roots of the active scene, then the persistent ones.
+    static void forEachLoadedRoot(const std::function<void(GameObject&)>& f);
+    static bool loadPending();
+
+    // Engine internal: apply pending loads (end of frame).
+    static void processPending();
+    static void resetAll();
+};
+
+}  // namespace eng
