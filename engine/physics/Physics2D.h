@@ -1,0 +1,129 @@
+#pragma once
+// 2D colliders and queries (Box2D inside; no Box2D type appears here).
+//
+// Result orders, which game code and tests rely on:
+//   - overlap queries (overlapCircleAll, overlapPointAll, overlapColliderAll): collider creation order;
+//   - ray queries (raycastAll): nearest first, ties by collider creation order. A ray that starts
+//     inside a collider hits it at distance 0.
+// Every query includes triggers and skips disabled colliders and colliders on inactive objects.
+// Collider placement follows its object's world position, rotation and scale; a query right after
+// a move sees the new place.
+// Returned pointers are valid for the current frame only: keep Ref<> handles across frames.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Transform;
+
+// World axis-aligned box. An empty box (disabled collider, inactive object) contains nothing.
+struct Bounds2D {
+    Vec2 min{}, max{};
+    bool empty = true;
+    Vec2 size() const { return empty ? Vec2{} : max - min; }
+    Vec2 center() const { return empty ? Vec2{} : Vec2{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    Vec2 extents() const { return size() * 0.5f; }
+    // z is ignored.
+    bool contains(Vec3 p) const { return !empty && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool intersects(const Bounds2D& o) const {
+        return !empty && !o.empty && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+    }
+};
+
+class Collider2D : public Component {
+public:
+    ~Collider2D() override;
+    bool isTrigger = false;
+    Vec2 offset{};
+
+    Bounds2D bounds() const;
+    bool overlapPoint(Vec2 p) const;
+    // Creation order among colliders (result ordering).
+    uint64_t creationIndex() const { return creationIndex_; }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    void onTransformChanged() override;
+
+    // Shape in the collider's local space has changed (size, radius, points, offset).
+    void shapeChanged();
+
+protected:
+    Collider2D();
+
+private:
+    friend class PhysicsWorld;
+    uint64_t creationIndex_;
+    void* body_ = nullptr;       // physics internal
+    bool dirty_ = true;          // needs a transform sync before the next query
+    bool inWorld_ = false;
+};
+
+class BoxCollider2D : public Collider2D {
+public:
+    // Size in local units. Until set (by a scene file or code), a box added to an object with a
+    // sprite renderer fits that sprite.
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 s);
+    bool autoSize() const { return autoSize_; }
+    void awake() override;
+
+private:
+    Vec2 size_{1, 1};
+    bool autoSize_ = true;
+};
+
+class CircleCollider2D : public Collider2D {
+public:
+    float radius() const { return radius_; }
+    void setRadius(float r);
+
+private:
+    float radius_ = 0.5f;
+};
+
+class PolygonCollider2D : public Collider2D {
+public:
+    // Convex polygon, counter-clockwise, in local units (3..8 points).
+    const std::vector<Vec2>& points() const { return points_; }
+    void setPoints(std::vector<Vec2> pts);
+
+private:
+    std::vector<Vec2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+};
+
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    Vec2 point{};
+    Vec2 normal{};
+    float distance = 0;
+    Transform* transform() const;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class Physics2D {
+public:
+    static constexpr float kUnlimited = 10000.f;  // "unlimited" ray length
+
+    static std::vector<Collider2D*> overlapCircleAll(Vec2 point, float radius, LayerMask mask = LayerMask::all());
+    static std::vector<Collider2D*> overlapPointAll(Vec2 point, LayerMask mask = LayerMask::all());
+    // First collider (creation order) containing the point: the 2D ray query from a point.
+    static Collider2D* overlapPoint(Vec2 point, LayerMask mask = LayerMask::all());
+    // Every collider touching `c` (no filter).
+    static std::vector<Collider2D*> overlapColliderAll(const Collider2D& c);
+    static std::vector<RaycastHit2D> raycastAll(Vec2 origin, Vec2 direction, float distance = kUnlimited,
+                                                LayerMask mask = Layers::defaultRaycastLayers());
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = kUnlimited,
+                                LayerMask mask = Layers::defaultRaycastLayers());
+    // Brings every moved collider up to date (queries do this themselves).
+    static void syncTransforms();
+    static int colliderCount();
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// A sprite: a picture from content/sprites/NAME.svg (or .png) with a size in world units (its
+// pixel size / pixels-per-unit) and a pivot (0..1 in each axis, from the lower-left corner).
+// Defaults: 100 pixels per unit, pivot at the centre; content/sprites/NAME.json may override
+// {"pixelsPerUnit": 100, "pivot": [0.5, 0.5], "border": [l, b, r, t]}.
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Sprite {
+public:
+    static constexpr const char* kAssetKind = "sprite";
+
+    std::string name() const { return name_; }
+    const std::string& file() const { return file_; }  // full path; empty for generated sprites
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
+    float pixelsPerUnit() const { return ppu_; }
+    Vec2 pivot() const { return pivot_; }
+    // Size in world units.
+    Vec2 size() const { return {float(pw_) / ppu_, float(ph_) / ppu_}; }
+    // Slicing border in pixels (left, bottom, right, top).
+    const float* border() const { return border_; }
+    // A generated solid-colour sprite (white by default; colour it with the renderer).
+    bool solid() const { return solid_; }
+    Color solidColor() const { return solidColor_; }
+
+    static std::shared_ptr<Sprite> makeSolid(const std::string& name, int pw, int ph, float ppu = 100.f, Color c = {});
+    static std::shared_ptr<Sprite> make(const std::string& name, const std::string& file, int pw, int ph, float ppu, Vec2 pivot);
+    void setBorder(float l, float b, float r, float t) { border_[0] = l; border_[1] = b; border_[2] = r; border_[3] = t; }
+
+private:
+    std::string name_, file_;
+    int pw_ = 1, ph_ = 1;
+    float ppu_ = 100.f;
+    Vec2 pivot_{0.5f, 0.5f};
+    float border_[4] = {0, 0, 0, 0};
+    bool solid_ = false;
+    Color solidColor_{};
+};
+
+}  // namespace eng

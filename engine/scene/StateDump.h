@@ -1,0 +1,22 @@
+#pragma once
+// The state dump: one JSON object describing the running game (see docs/dump-format.md).
+#include <functional>
+#include <string>
+
+#include "engine/core/Registry.h"
+
+namespace eng {
+
+class StateDump {
+public:
+    // Game code registers shared static values by name ("ItemMover.stop"); read at dump time.
+    static void registerStatic(const std::string& name, std::function<Json()> read);
+    // Extra top-level sections provided by engine modules ("sounds", "analytics", "settings").
+    static void registerSection(const std::string& key, std::function<Json()> read);
+    static Json build();
+    static bool writeFile(const std::string& path, std::string& error);
+    // Object paths as the dump writes them ("Shelf/Point1", repeated sibling names get "[i]").
+    static std::string pathOf(const GameObject& obj);
+};
+
+}  // namespace eng
