@@ -1,0 +1,397 @@
+// Engine workloads: a frame of a room, point and ray queries, and one drag and drop, built with the
+// real engine (scene objects with sprite renderers and box colliders, our physics queries, injected
+// input and the frame loop), headless. Usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|all]
+//
+// Output lines:
+//   RESULT name=<workload> n=<samples> median_us=.. p10_us=.. p90_us=.. mean_us=.. [extra fields]
+//   CHECK name=<what> ok=<true|false>
+//   STARTUP name=<workload> first_frame_ms=..
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/services/Screen.h"
+#include "engine/time/Time.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Taken before main() runs: the closest we get to the process start without asking the kernel.
+const Clock::time_point g_processStart __attribute__((init_priority(101))) = Clock::now();
+
+// ---- the shared definitions of the workloads ----
+
+struct Lcg {
+    uint32_t state;
+    explicit Lcg(uint32_t seed) : state(seed) {}
+    double next() {
+        state = 1664525u * state + 1013904223u;  // mod 2^32 by unsigned overflow
+        return state / 4294967296.0;
+    }
+    double u(double a, double b) { return a + (b - a) * next(); }
+};
+
+struct Box {
+    double cx, cy, w, h;  // layout coordinates (y down)
+};
+
+std::vector<Box> scatter(uint32_t seed, int n, double W, double H) {
+    Lcg r(seed);
+    std::vector<Box> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Box b{};
+        b.w = r.u(0.4, 1.2);
+        b.h = r.u(0.4, 1.2);
+        b.cx = r.u(b.w / 2, W - b.w / 2);
+        b.cy = r.u(b.h / 2, H - b.h / 2);
+        out.push_back(b);
+    }
+    return out;
+}
+
+struct Stats {
+    std::vector<double> s;
+    void add(double us) { s.push_back(us); }
+    std::string line(const std::string& name, const std::string& extra = "") {
+        std::sort(s.begin(), s.end());
+        auto pct = [&](double q) { return s.empty() ? 0.0 : s[static_cast<size_t>(std::lround(q * double(s.size() - 1)))]; };
+        double mean = 0;
+        for (double v : s) mean += v;
+        mean = s.empty() ? 0 : mean / double(s.size());
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "RESULT name=%s n=%zu median_us=%.3f p10_us=%.3f p90_us=%.3f mean_us=%.3f%s", name.c_str(),
+                      s.size(), pct(0.5), pct(0.1), pct(0.9), mean, extra.c_str());
+        return buf;
+    }
+};
+
+double usSince(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
+
+void check(const std::string& name, bool ok) { std::printf("CHECK name=%s ok=%s\n", name.c_str(), ok ? "true" : "false"); }
+
+void startup(const std::string& name) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - g_processStart).count();
+    std::printf("STARTUP name=%s first_frame_ms=%.3f\n", name.c_str(), ms);
+}
+
+eng::Vec2 world(double lx, double ly) { return {float(lx), float(-ly)}; }
+
+// One item: a sprite renderer with the shared white sprite scaled to w x h, and a w x h box.
+eng::GameObject* makeItem(const Box& b, const std::shared_ptr<eng::Sprite>& white) {
+    auto* g = eng::GameObject::create("Item");
+    g->transform().setLocalPosition({float(b.cx), float(-b.cy), 0});
+    g->transform().setLocalScale({float(b.w), float(b.h), 1});
+    auto* sr = g->addComponent<eng::SpriteRenderer>();
+    sr->sprite = white;
+    auto* box = g->addComponent<eng::BoxCollider2D>();
+    box->setSize({1, 1});  // scaled by the transform to w x h
+    return g;
+}
+
+struct Room {
+    std::unique_ptr<eng::Engine> engine;
+    std::shared_ptr<eng::Sprite> white;
+    eng::Camera* camera = nullptr;
+    Room(float camX, float camY) {
+        engine = std::make_unique<eng::Engine>();
+        eng::Screen::setSize(1280, 720);
+        eng::Time::setFixedDeltaTime(1.f / 60.f);
+        white = eng::Sprite::makeSolid("white", 100, 100);  // 1 x 1 world units
+        auto* cam = eng::GameObject::create("Camera");
+        cam->tag = "MainCamera";
+        cam->transform().setLocalPosition({camX, camY, -10});
+        camera = cam->addComponent<eng::Camera>();
+        camera->orthographicSize = 5;
+    }
+    void frame() { engine->step(1.f / 60.f); }
+    eng::Vec2 toScreen(eng::Vec2 w) const {
+        eng::Vec3 s = camera->worldToScreenPoint({w.x, w.y, 0});
+        return {s.x, s.y};
+    }
+};
+
+// The behaviour of idle_frame: polls the primary pointer and returns when nothing is pressed.
+class PointerPoller : public eng::Component {
+public:
+    int presses = 0;
+    void update() override {
+        if (!eng::Input::getMouseButton(0)) return;
+        ++presses;
+    }
+};
+
+bool boxContains(const Box& b, eng::Vec2 p) {
+    float minx = float(b.cx - b.w / 2), maxx = float(b.cx + b.w / 2);
+    float miny = float(-b.cy - b.h / 2), maxy = float(-b.cy + b.h / 2);
+    return p.x >= minx && p.x <= maxx && p.y >= miny && p.y <= maxy;
+}
+
+// Boxes crossed by the segment from p straight down `len` units.
+bool boxOnRayDown(const Box& b, eng::Vec2 p, float len) {
+    float minx = float(b.cx - b.w / 2), maxx = float(b.cx + b.w / 2);
+    float miny = float(-b.cy - b.h / 2), maxy = float(-b.cy + b.h / 2);
+    return p.x >= minx && p.x <= maxx && miny <= p.y && maxy >= p.y - len;
+}
+
+// ---- 1. idle_frame ----
+void idleFrame() {
+    Room room(8, -5);
+    for (auto& b : scatter(1, 300, 30, 10)) makeItem(b, room.white);
+    eng::GameObject::create("Poller")->addComponent<PointerPoller>();
+    bool oneStep = true;
+    room.frame();
+    startup("idle_frame");
+    for (int i = 0; i < 500; ++i) {
+        room.frame();
+        oneStep = oneStep && room.engine->physicsStepsLastFrame() == 1;
+    }
+    Stats st;
+    for (int i = 0; i < 5000; ++i) {
+        auto t0 = Clock::now();
+        room.frame();
+        st.add(usSince(t0));
+        oneStep = oneStep && room.engine->physicsStepsLastFrame() == 1;
+    }
+    std::puts(st.line("idle_frame").c_str());
+    check("idle_frame_one_physics_step_per_frame", oneStep);
+}
+
+// ---- 2. point_query ----
+void pointQuery() {
+    Room room(20, -12.5f);
+    auto boxes = scatter(2, 2000, 40, 25);
+    for (auto& b : boxes) makeItem(b, room.white);
+    room.frame();
+    startup("point_query");
+    Lcg r(3);
+    std::vector<eng::Vec2> pts;
+    for (int i = 0; i < 10000; ++i) {
+        double x = r.u(0, 40), y = r.u(0, 25);
+        pts.push_back(world(x, y));
+    }
+    bool countsOk = true;
+    long hits = 0;
+    for (auto& p : pts) {  // untimed pass, checked against a brute-force count
+        auto found = eng::Physics2D::overlapCircleAll(p, 0);
+        int brute = 0;
+        for (auto& b : boxes) brute += boxContains(b, p);
+        countsOk = countsOk && int(found.size()) == brute;
+        hits += long(found.size());
+    }
+    Stats st;
+    size_t sink = 0;
+    for (int batch = 0; batch < 100; ++batch) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < 100; ++i) sink += eng::Physics2D::overlapCircleAll(pts[size_t(batch * 100 + i)], 0).size();
+        st.add(usSince(t0) / 100.0);
+    }
+    Stats empty;
+    for (int i = 0; i < 1000; ++i) {
+        auto t0 = Clock::now();
+        sink += eng::Physics2D::overlapCircleAll({-50, 50}, 0).size();
+        empty.add(usSince(t0));
+    }
+    std::sort(empty.s.begin(), empty.s.end());
+    char extra[128];
+    std::snprintf(extra, sizeof extra, " avg_hits=%.3f empty_call_us=%.3f", double(hits) / double(pts.size()), empty.s[empty.s.size() / 2]);
+    std::puts(st.line("point_query", extra).c_str());
+    check("point_query_matches_brute_force", countsOk && sink > 0);
+}
+
+// ---- 3. ray_all_down ----
+void rayAllDown() {
+    Room room(20, -12.5f);
+    auto boxes = scatter(2, 2000, 40, 25);
+    for (auto& b : boxes) makeItem(b, room.white);
+    room.frame();
+    startup("ray_all_down");
+    Lcg r(4);
+    std::vector<eng::Vec2> origins;
+    for (int i = 0; i < 10000; ++i) {
+        double x = r.u(0, 40), y = r.u(0, 25);
+        origins.push_back(world(x, y));
+    }
+    bool countsOk = true, orderOk = true;
+    long hits = 0;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        auto found = eng::Physics2D::raycastAll(origins[i], {0, -1}, 100);
+        int brute = 0;
+        for (auto& b : boxes) brute += boxOnRayDown(b, origins[i], 100);
+        countsOk = countsOk && int(found.size()) == brute;
+        for (size_t k = 1; k < found.size(); ++k) orderOk = orderOk && found[k - 1].distance <= found[k].distance;
+        hits += long(found.size());
+    }  // this untimed pass also warms up (the first 1,000 are what the warm-up needs)
+    Stats st;
+    size_t sink = 0;
+    for (auto& o : origins) {
+        auto t0 = Clock::now();
+        sink += eng::Physics2D::raycastAll(o, {0, -1}, 100).size();
+        st.add(usSince(t0));
+    }
+    char extra[64];
+    std::snprintf(extra, sizeof extra, " avg_hits=%.3f", double(hits) / double(origins.size()));
+    std::puts(st.line("ray_all_down", extra).c_str());
+    check("ray_all_down_matches_brute_force", countsOk && sink > 0);
+    check("ray_all_down_nearest_first", orderOk);
+}
+
+// ---- 4. drag_drop ----
+
+// Picks the hit with the highest order under a press, raises it to 1000 and carries it.
+class DragBehaviour : public eng::Component {
+public:
+    eng::Camera* camera = nullptr;
+    eng::Ref<eng::GameObject> held;
+    eng::Vec2 offset{};
+    bool movedThisFrame = false;
+    void update() override {
+        movedThisFrame = false;
+        eng::Vec3 s = eng::Input::mousePosition();
+        eng::Vec3 w = camera->screenToWorldPoint(s);
+        eng::Vec2 p{w.x, w.y};
+        if (eng::Input::getMouseButtonDown(0)) {
+            int best = -1;
+            for (auto* c : eng::Physics2D::overlapCircleAll(p, 0)) {
+                auto* sr = c->gameObject().getComponent<eng::SpriteRenderer>();
+                if (sr && sr->sortingOrder > best) {
+                    best = sr->sortingOrder;
+                    held = &c->gameObject();
+                }
+            }
+            if (held) {
+                held->getComponent<eng::SpriteRenderer>()->sortingOrder = 1000;
+                eng::Vec3 c = held->transform().position();
+                offset = {c.x - p.x, c.y - p.y};
+            }
+        } else if (eng::Input::getMouseButton(0) && held) {
+            held->transform().setPosition({p.x + offset.x, p.y + offset.y, 0});
+            movedThisFrame = true;
+        } else if (eng::Input::getMouseButtonUp(0)) {
+            released = held;
+            held = nullptr;
+        }
+    }
+    eng::Ref<eng::GameObject> released;
+};
+
+void dragDrop() {
+    Room room(22, -5);
+    auto boxes = scatter(5, 270, 30, 10);
+    for (auto& b : boxes) makeItem(b, room.white);
+    Lcg r6(6);
+    std::vector<eng::GameObject*> pile;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 6; ++col) {
+            Box b{};
+            b.cx = 24 + 0.75 * col + r6.u(-0.02, 0.02);
+            b.cy = 5.5 + 0.75 * row + r6.u(-0.02, 0.02);
+            b.w = b.h = 0.8;
+            pile.push_back(makeItem(b, room.white));
+        }
+    auto layoutY = [](eng::GameObject* g) { return -g->transform().position().y; };
+    auto relayer = [&] {
+        std::stable_sort(pile.begin(), pile.end(), [&](auto* a, auto* b) { return layoutY(a) < layoutY(b); });
+        for (size_t i = 0; i < pile.size(); ++i) pile[i]->getComponent<eng::SpriteRenderer>()->sortingOrder = int(1 + i);
+    };
+    relayer();
+    auto* drag = eng::GameObject::create("Drag")->addComponent<DragBehaviour>();
+    drag->camera = room.camera;
+    room.frame();
+    startup("drag_drop");
+
+    Lcg r7(7);
+    Stats drop, dragFrames;
+    long hitsPoint = 0, hitsRay = 0;
+    bool countsOk = true, orderOk = true, oneStep = true;
+    const int warm = 10, timed = 200;
+    for (int k = 0; k < warm + timed; ++k) {
+        eng::GameObject* target = pile[size_t(k % 30)];
+        eng::Vec3 c = target->transform().position();
+        eng::Vec2 start{c.x, c.y};
+        double tx = r7.u(24, 27.75), ty = r7.u(5.5, 8.5);
+        eng::Vec2 T = world(tx, ty);
+        eng::Input::touchDown(0, room.toScreen(start));
+        room.frame();
+        for (int i = 1; i <= 30; ++i) {
+            eng::Vec2 p = start + (T - start) * (float(i) / 30.f);
+            eng::Input::touchMove(0, room.toScreen(p));
+            auto t0 = Clock::now();
+            room.frame();
+            double us = usSince(t0);
+            oneStep = oneStep && room.engine->physicsStepsLastFrame() == 1;
+            // The first move frame only starts the carry; the other 29 move the held item.
+            if (k >= warm && i > 1 && drag->movedThisFrame) dragFrames.add(us);
+        }
+        eng::Input::touchUp(0);
+        room.frame();
+        // The drop step: the only timed part.
+        auto t0 = Clock::now();
+        auto under = eng::Physics2D::overlapCircleAll(T, 0);
+        auto below = eng::Physics2D::raycastAll(T, {0, -1}, 100);
+        relayer();
+        double us = usSince(t0);
+        if (k < warm) continue;
+        drop.add(us);
+        hitsPoint += long(under.size());
+        hitsRay += long(below.size());
+        // Checks, untimed: brute force over every box, nearest first, and the pile's order.
+        int brutePoint = 0, bruteRay = 0;
+        auto forEachBox = [&](auto&& f) {
+            for (auto& b : boxes) f(b);
+            for (auto* g : pile) {
+                eng::Vec3 pc = g->transform().position();
+                f(Box{pc.x, -pc.y, 0.8, 0.8});
+            }
+        };
+        forEachBox([&](const Box& b) {
+            brutePoint += boxContains(b, T);
+            bruteRay += boxOnRayDown(b, T, 100);
+        });
+        countsOk = countsOk && brutePoint == int(under.size()) && bruteRay == int(below.size());
+        for (size_t i = 1; i < pile.size(); ++i) {
+            orderOk = orderOk && layoutY(pile[i - 1]) <= layoutY(pile[i]) &&
+                      pile[i]->getComponent<eng::SpriteRenderer>()->sortingOrder == int(i + 1);
+        }
+    }
+    char extra[128];
+    std::snprintf(extra, sizeof extra, " avg_hits_point=%.3f avg_hits_ray=%.3f", double(hitsPoint) / timed, double(hitsRay) / timed);
+    std::puts(drop.line("drag_drop", extra).c_str());
+    std::puts(dragFrames.line("drag_frame").c_str());
+    check("drag_drop_matches_brute_force", countsOk);
+    check("drag_drop_pile_order", orderOk);
+    check("drag_drop_one_physics_step_per_frame", oneStep);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string which = argc > 1 ? argv[1] : "all";
+    std::vector<std::pair<std::string, std::function<void()>>> all = {
+        {"idle_frame", idleFrame}, {"point_query", pointQuery}, {"ray_all_down", rayAllDown}, {"drag_drop", dragDrop}};
+    bool ran = false;
+    for (auto& [name, fn] : all)
+        if (which == "all" || which == name) {
+            fn();
+            ran = true;
+        }
+    if (!ran) {
+        std::fprintf(stderr, "usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|all]\n");
+        return 2;
+    }
+    std::fflush(stdout);
+    return 0;
+}
