@@ -74,6 +74,16 @@ public:
 
 Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
+// Euler angles come out of a quaternion with float noise (30.000002); a thousandth of a degree is
+// far below anything visible, so they are written rounded, in [0, 360).
+Json euler(Vec3 e) {
+    auto r = [](float deg) {
+        float v = std::round(deg * 1000.f) / 1000.f;
+        return v >= 360.f ? v - 360.f : v;
+    };
+    return Json::array({r(e.x), r(e.y), r(e.z)});
+}
+
 std::string layerName(int layer) {
     std::string n = Layers::name(layer);
     return n.empty() ? std::to_string(layer) : n;
@@ -118,7 +128,7 @@ void dumpObject(const GameObject& g, const std::string& path, const Json& parent
     o["layer"] = layerName(g.layer);
     o["position"] = vec(t.position());
     o["localPosition"] = vec(t.localPosition());
-    o["euler"] = vec(t.eulerAngles());
+    o["euler"] = euler(t.eulerAngles());
     o["localScale"] = vec(t.localScale());
     Json comps = Json::array();
     for (auto& c : g.components()) {
