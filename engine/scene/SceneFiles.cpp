@@ -390,7 +390,7 @@ const std::string& stringAt(const Json& j, const char* key, const Pointer& at, c
 std::unique_ptr<GameObject> Builder::buildObject(const Json& j, const Pointer& at, const std::string& parentPath,
                                                  const std::vector<std::unique_ptr<GameObject>>& siblings, int depth) {
     // Until the name is known, errors name the parent and the entry's place in its list.
-    std::string entry = (parentPath.empty() ? "top object " : "child ") + (at.empty() ? std::string("0") : at.back()) + ": ";
+    std::string entry = at.empty() ? std::string() : (parentPath.empty() ? "top object " : "child ") + at.back() + ": ";
     if (!j.is_object()) fail(at, parentPath, entry + "expected an object {\"name\": ...}");
     if (depth >= kMaxDepth)
         fail(at, parentPath, entry + "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
