@@ -370,11 +370,12 @@ struct FieldCodec<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v, FieldWriter& w) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldCodec<T>::write(e, w));
+        for (const auto& e : v) a.push_back(FieldCodec<T>::write(e, w));  // const&: also std::vector<bool>
         return a;
     }
     static void remap(std::vector<T>& v, const RefRemap& m) {
-        for (auto& e : v) FieldCodec<T>::remap(e, m);
+        if constexpr (!std::is_same_v<T, bool>)
+            for (auto& e : v) FieldCodec<T>::remap(e, m);
     }
 };
 

@@ -40,6 +40,7 @@ public:
     Ref<TestHolder> peer;
     std::vector<Ref<GameObject>> list;
     std::vector<int> numbers;
+    std::vector<bool> switches;
     std::shared_ptr<FakeThing> thing;
     std::shared_ptr<Template> prefab;
     void awake() override { ++wakes; }
@@ -73,6 +74,7 @@ ENG_COMPONENT(TestHolder, "TestHolder", [](auto& t) {
     t.field("peer", &TestHolder::peer);
     t.field("list", &TestHolder::list);
     t.field("numbers", &TestHolder::numbers);
+    t.field("switches", &TestHolder::switches);
     t.field("thing", &TestHolder::thing);
     t.field("prefab", &TestHolder::prefab);
 });
@@ -158,6 +160,7 @@ TEST_F(SceneFilesTest, LoadsObjectsTransformsAndFieldsWithForwardReferences) {
     EXPECT_EQ(h->list[1].get(), shelf);
     EXPECT_EQ(h->list[2].get(), nullptr);
     EXPECT_EQ(h->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(h->switches, (std::vector<bool>{true, false}));
     ASSERT_TRUE(h->thing);
     EXPECT_EQ(h->thing->name(), "apple");
 
@@ -301,8 +304,17 @@ TEST_F(SceneFilesTest, TemplatesInstantiateAtRunTime) {
     EXPECT_EQ(ch->count, 3);
     EXPECT_FALSE(clone->getComponents<TestHolder>()[1]->enabled());
 
-    // The same asset comes back from the cache; a template-valued field instantiates too.
+    // The same asset comes back from the cache, also through a template-valued field.
     EXPECT_EQ(Assets::get<Template>("Cup").get(), cup.get());
+    ASSERT_TRUE(SceneManager::loadNow("Placed", &error)) << error;
+    TestHolder* table = holder("Table");
+    ASSERT_TRUE(table->prefab);
+    EXPECT_EQ(table->prefab.get(), cup.get());
+    GameObject* placed = instantiate(table->prefab->root(), Vec3(5, 1, 0), Quat::identity());
+    EXPECT_EQ(placed->parent(), nullptr);
+    EXPECT_EQ(placed->scene(), SceneManager::activeScene());
+    EXPECT_EQ(placed->transform().position(), Vec3(5, 1, 0));
+    EXPECT_EQ(placed->getComponent<TestHolder>()->target.get(), placed->childObjects()[0].get());
 }
 
 struct BadCase {
