@@ -59,9 +59,10 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
     uint64_t creationIndex_;
     void* body_ = nullptr;       // physics internal
-    bool dirty_ = true;          // needs a transform sync before the next query
+    bool dirty_ = false;         // on the world's list of colliders to sync before the next query
     bool inWorld_ = false;
 };
 
@@ -70,8 +71,11 @@ public:
     // Size in local units. Until set (by a scene file or code), a box added to an object with a
     // sprite renderer fits that sprite.
     Vec2 size() const { return size_; }
-    void setSize(Vec2 s);
+    void setSize(Vec2 s);  // negative values are taken as 0
     bool autoSize() const { return autoSize_; }
+    // On: fit the sprite again the next time the box wakes (a copy of an unfitted template keeps
+    // fitting). Off: keep the current size.
+    void setAutoSize(bool on) { autoSize_ = on; }
     void awake() override;
 
 private:
@@ -82,7 +86,7 @@ private:
 class CircleCollider2D : public Collider2D {
 public:
     float radius() const { return radius_; }
-    void setRadius(float r);
+    void setRadius(float r);  // negative values are taken as 0
 
 private:
     float radius_ = 0.5f;
@@ -90,8 +94,9 @@ private:
 
 class PolygonCollider2D : public Collider2D {
 public:
-    // Convex polygon, counter-clockwise, in local units (3..8 points).
+    // Convex polygon in local units (3..8 points; the convex hull is used, in either winding).
     const std::vector<Vec2>& points() const { return points_; }
+    // A list of fewer than 3 or more than 8 points is refused (logged; the old points stay).
     void setPoints(std::vector<Vec2> pts);
 
 private:
