@@ -6,8 +6,14 @@
 //   - ray queries (raycastAll): nearest first, ties by collider creation order. A ray that starts
 //     inside a collider hits it at distance 0.
 // Every query includes triggers and skips disabled colliders and colliders on inactive objects.
-// Collider placement follows its object's world position, rotation and scale; a query right after
-// a move sees the new place.
+// Shapes are closed: a point on an edge is inside, and shapes that touch (share an edge or a
+// corner, within 1e-4 units) overlap. There is no skin: boxes 0.005 apart do not touch.
+// Collider placement follows its object's world position, rotation and scale (mirroring included;
+// a circle takes the larger scale); a query right after a move sees the new place. A shape without
+// area (zero scale, collinear points) takes part in no query; its bounds are still reported.
+// Offsets are plain fields: after changing one, call shapeChanged() for queries to see it at once
+// (physics steps pick it up by themselves).
+// Trigger contacts and pointer callbacks on colliders: see engine/physics/PhysicsWorld.h.
 // Returned pointers are valid for the current frame only: keep Ref<> handles across frames.
 #include <cstdint>
 #include <vector>

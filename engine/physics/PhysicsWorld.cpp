@@ -47,7 +47,12 @@ int convexHull(const b2Vec2* in, int n, b2Vec2* out /* room for 2n */) {
         if (!dup) pts[m++] = in[i];
     }
     if (m < 3) return 0;
-    std::sort(pts, pts + m, [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (int i = 1; i < m; ++i) {  // at most 8 points: insertion sort by x, then y
+        b2Vec2 v = pts[i];
+        int j = i;
+        for (; j > 0 && (v.x < pts[j - 1].x || (v.x == pts[j - 1].x && v.y < pts[j - 1].y)); --j) pts[j] = pts[j - 1];
+        pts[j] = v;
+    }
     int k = 0;
     for (int i = 0; i < m; ++i) {
         while (k >= 2 && cross(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
@@ -71,6 +76,7 @@ struct ColliderProxy {
     size_t slot = 0;           // index in PhysicsWorldImpl::all
     bool shapeDirty = true;
     bool valid = false;  // a shape with area (or a circle)
+    bool isBox = false;  // an axis-aligned rectangle: exactly its bounds
     b2PolygonShape poly;
     b2CircleShape disc;
     b2Transform xf;
@@ -103,6 +109,7 @@ struct PhysicsWorldImpl {
 
     std::vector<ColliderProxy*> cand;      // query results
     std::vector<ColliderProxy*> passCand;  // contact pass
+    std::vector<ColliderProxy*> triggers;  // contact pass
     std::vector<RaycastHit2D> hits;
     std::vector<ObjectId> deliverIds;
 
@@ -192,21 +199,29 @@ struct PhysicsWorldImpl {
         float a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
         // Split the object's 2D linear map into a rotation (the direction of its local x axis) and
         // what is left (scale, mirror), which is baked into the shape.
-        float theta = 0;
-        if (a * a + c * c > 1e-20f)
-            theta = std::atan2(c, a);
-        else if (b * b + d * d > 1e-20f)
-            theta = std::atan2(-b, d);
-        float cs = std::cos(theta), sn = std::sin(theta);
+        float theta = 0, cs = 1, sn = 0;
+        if (c == 0 && a > 0) {
+            // Not turned: the common case, without trigonometry.
+        } else {
+            if (a * a + c * c > 1e-20f)
+                theta = std::atan2(c, a);
+            else if (b * b + d * d > 1e-20f)
+                theta = std::atan2(-b, d);
+            cs = std::cos(theta);
+            sn = std::sin(theta);
+        }
         float k[4] = {cs * a + sn * c, cs * b + sn * d, -sn * a + cs * c, -sn * b + cs * d};
         float scale = std::max({1.f, std::fabs(k[0]), std::fabs(k[1]), std::fabs(k[2]), std::fabs(k[3])});
         bool same = true;
         for (int i = 0; i < 4; ++i) same = same && std::fabs(k[i] - p.bake[i]) <= 1e-5f * scale;
-        if (!same || p.shapeDirty) {
+        bool rebuilt = !same || p.shapeDirty;
+        if (rebuilt) {
             std::copy(k, k + 4, p.bake);
             build(p);
         }
-        p.xf.Set(b2Vec2(m.t.x, m.t.y), theta);
+        p.xf.p.Set(m.t.x, m.t.y);
+        p.xf.q.s = sn;
+        p.xf.q.c = cs;
         computeBounds(p);
 
         bool usable = p.valid && !p.bounds.empty;
@@ -214,6 +229,11 @@ struct PhysicsWorldImpl {
             b2AABB box;
             box.lowerBound.Set(p.bounds.min.x, p.bounds.min.y);
             box.upperBound.Set(p.bounds.max.x, p.bounds.max.y);
+            if (p.leaf != b2_nullNode && rebuilt) {
+                // A new size: a fresh leaf, so the tree box does not stay as large as the old shape.
+                tree.DestroyProxy(p.leaf);
+                p.leaf = b2_nullNode;
+            }
             if (p.leaf == b2_nullNode)
                 p.leaf = tree.CreateProxy(box, &p);
             else
@@ -310,6 +330,12 @@ struct PhysicsWorldImpl {
         }
         bx.empty = !(finite(bx.min) && finite(bx.max));
         p.bounds = bx;
+        p.isBox = p.kind != ShapeKind::Circle && p.valid && p.poly.m_count == 4 && !bx.empty;
+        for (int i = 0; i < 4 && p.isBox; ++i) {
+            b2Vec2 e = b2Mul(p.xf.q, p.poly.m_vertices[(i + 1) % 4] - p.poly.m_vertices[i]);
+            float tol = 1e-6f * e.Length();
+            p.isBox = std::fabs(e.x) <= tol || std::fabs(e.y) <= tol;
+        }
     }
 
     // ---- exact tests ----
@@ -333,9 +359,32 @@ struct PhysicsWorldImpl {
                b.min.y <= a.max.y + kTouchSlop;
     }
 
+    // Circle (world centre c, radius r) against an axis-aligned box.
+    static bool circleNearBox(b2Vec2 c, float r, const Bounds2D& box) {
+        float dx = c.x - std::clamp(c.x, box.min.x, box.max.x);
+        float dy = c.y - std::clamp(c.y, box.min.y, box.max.y);
+        float reach = r + kTouchSlop;
+        return dx * dx + dy * dy <= reach * reach;
+    }
+
     static bool overlaps(const ColliderProxy& a, const ColliderProxy& b) {
         if (!boxesNear(a.bounds, b.bounds)) return false;
+        // Exact shortcuts for the common shapes; the general test for everything else.
+        if (a.isBox && b.isBox) return true;
+        bool ca = a.kind == ShapeKind::Circle, cb = b.kind == ShapeKind::Circle;
+        if (ca && cb) {
+            b2Vec2 d = b2Mul(a.xf, a.disc.m_p) - b2Mul(b.xf, b.disc.m_p);
+            float reach = a.disc.m_radius + b.disc.m_radius + kTouchSlop;
+            return d.LengthSquared() <= reach * reach;
+        }
+        if (ca && b.isBox) return circleNearBox(b2Mul(a.xf, a.disc.m_p), a.disc.m_radius, b.bounds);
+        if (cb && a.isBox) return circleNearBox(b2Mul(b.xf, b.disc.m_p), b.disc.m_radius, a.bounds);
         return overlapShapes(a.shape(), a.xf, b.shape(), b.xf);
+    }
+
+    static bool contains(const ColliderProxy& p, b2Vec2 pt) {
+        if (!p.bounds.contains({pt.x, pt.y})) return false;
+        return p.isBox || p.shape().TestPoint(p.xf, pt);
     }
 
     ColliderProxy* fromLeaf(int32 leaf) const { return static_cast<ColliderProxy*>(tree.GetUserData(leaf)); }
@@ -369,7 +418,7 @@ struct PhysicsWorldImpl {
             LayerMask mask;
             bool QueryCallback(int32 leaf) {
                 ColliderProxy* px = w->fromLeaf(leaf);
-                if (mask.contains(px->col->gameObject().layer) && px->shape().TestPoint(px->xf, p)) w->cand.push_back(px);
+                if (contains(*px, p) && mask.contains(px->col->gameObject().layer)) w->cand.push_back(px);
                 return true;
             }
         } cb{this, b2Vec2(pt.x, pt.y), mask};
@@ -391,8 +440,16 @@ struct PhysicsWorldImpl {
             bool QueryCallback(int32 leaf) {
                 ColliderProxy* px = w->fromLeaf(leaf);
                 if (!mask.contains(px->col->gameObject().layer)) return true;
-                if (px->shape().TestPoint(px->xf, disc.m_p) || overlapShapes(px->shape(), px->xf, disc, xf))
-                    w->cand.push_back(px);
+                bool hit;
+                if (px->kind == ShapeKind::Circle) {
+                    float reach = px->disc.m_radius + disc.m_radius + kTouchSlop;
+                    hit = (b2Mul(px->xf, px->disc.m_p) - disc.m_p).LengthSquared() <= reach * reach;
+                } else if (px->isBox) {
+                    hit = circleNearBox(disc.m_p, disc.m_radius, px->bounds);
+                } else {
+                    hit = contains(*px, disc.m_p) || overlapShapes(px->shape(), px->xf, disc, xf);
+                }
+                if (hit) w->cand.push_back(px);
                 return true;
             }
         } cb{this, {}, {}, mask};
@@ -439,7 +496,7 @@ struct PhysicsWorldImpl {
                 ColliderProxy* px = w->fromLeaf(leaf);
                 if (!mask.contains(px->col->gameObject().layer)) return in.maxFraction;
                 // Box2D does not report a shape the ray starts in: it is hit at distance 0.
-                if (px->shape().TestPoint(px->xf, in.p1)) {
+                if (contains(*px, in.p1)) {
                     w->hits.push_back({px->col, origin, dir * -1.f, 0});
                     return in.maxFraction;
                 }
@@ -479,7 +536,8 @@ struct PhysicsWorldImpl {
         deliverIds.resize(start);
     }
 
-    static Collider2D* lookup(ObjectId id) { return dynamic_cast<Collider2D*>(ObjectTable::lookupAny(id)); }
+    // The collider a contact names, while its memory lasts (the id's generation makes it exact).
+    static Collider2D* lookup(ObjectId id) { return static_cast<Collider2D*>(ObjectTable::lookupAny(id)); }
 
     // ---- trigger contacts ----
 
@@ -513,8 +571,7 @@ struct PhysicsWorldImpl {
 
     void findContacts() {
         found.clear();
-        for (ColliderProxy* p : all) {
-            if (!p->col->isTrigger || p->leaf == b2_nullNode) continue;
+        for (ColliderProxy* p : triggers) {
             passCand.clear();
             queryTouching(*p, passCand);
             const GameObject* self = &p->col->gameObject();
@@ -532,11 +589,17 @@ struct PhysicsWorldImpl {
     }
 
     void step() {
-        // Offsets are plain fields: pick up changes nobody announced.
-        for (ColliderProxy* p : all)
-            if (p->col->offset != p->bakedOffset) markShape(*p->col);
-        sync();
+        // Exits of contacts ended since the last step come first (they may run any code).
         deliverPendingExits();
+        // Offsets and trigger flags are plain fields: read them once per step. No callback runs
+        // from here to the end of the pass.
+        triggers.clear();
+        for (ColliderProxy* p : all) {
+            if (p->col->offset != p->bakedOffset) markShape(*p->col);
+            if (p->col->isTrigger) triggers.push_back(p);
+        }
+        sync();
+        std::erase_if(triggers, [](const ColliderProxy* p) { return p->leaf == b2_nullNode; });
 
         findContacts();
         began.clear();
@@ -695,7 +758,7 @@ bool colliderContains(const Collider2D& c, Vec2 p) {
     if (!g_world) return false;
     g_world->impl().sync();
     const ColliderProxy* px = PhysicsWorldImpl::proxyOf(c);
-    return px->leaf != b2_nullNode && px->shape().TestPoint(px->xf, b2Vec2(p.x, p.y));
+    return px->leaf != b2_nullNode && PhysicsWorldImpl::contains(*px, b2Vec2(p.x, p.y));
 }
 
 }  // namespace physics_detail

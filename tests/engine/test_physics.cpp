@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -211,6 +213,79 @@ TEST_F(PhysicsTest, RayStartingInsideAColliderHitsItAtDistanceZero) {
     EXPECT_EQ(names(Physics2D::raycastAll({0.2f, 0.3f}, {0, -1}, 0.f)), (Names{"Start", "Ball"}));
     // Starting on the edge counts as inside.
     EXPECT_EQ(Physics2D::raycastAll({1.f, 0}, {1, 0}).size(), 1u);
+}
+
+// Boxes scattered like our engine workloads: a layout point (cx, cy) sits at world (cx, -cy).
+struct Lcg {
+    uint32_t state;
+    float next() {
+        state = 1664525u * state + 1013904223u;
+        return float(double(state) / 4294967296.0);
+    }
+    float u(float a, float b) { return a + (b - a) * next(); }
+};
+
+struct Scattered {
+    std::vector<GameObject*> items;
+    std::vector<Bounds2D> boxes;
+    Scattered(uint32_t seed, int n, float w, float h) {
+        Lcg r{seed};
+        for (int i = 0; i < n; ++i) {
+            float bw = r.u(0.4f, 1.2f), bh = r.u(0.4f, 1.2f);
+            float cx = r.u(bw / 2, w - bw / 2), cy = r.u(bh / 2, h - bh / 2);
+            items.push_back(makeBox("Item" + std::to_string(i), {cx, -cy}, {bw, bh}));
+            boxes.push_back(boxOf(items.back())->bounds());
+        }
+    }
+};
+
+TEST_F(PhysicsTest, QueriesAgreeWithBruteForceInARandomRoom) {
+    Scattered room(11, 300, 30, 10);
+    Lcg q{12};
+    for (int n = 0; n < 300; ++n) {
+        Vec2 p{q.u(0, 30), -q.u(0, 10)};
+        std::vector<Collider2D*> expectPoint, expectRay;
+        std::vector<float> rayDist;
+        for (size_t i = 0; i < room.boxes.size(); ++i) {
+            const Bounds2D& b = room.boxes[i];
+            if (b.contains({p.x, p.y, 0})) expectPoint.push_back(boxOf(room.items[i]));
+            if (p.x >= b.min.x && p.x <= b.max.x && b.min.y <= p.y && p.y - b.max.y <= 100) {
+                expectRay.push_back(boxOf(room.items[i]));
+                rayDist.push_back(std::max(0.f, p.y - b.max.y));
+            }
+        }
+        ASSERT_EQ(Physics2D::overlapPointAll(p), expectPoint);
+        auto hits = Physics2D::raycastAll(p, {0, -1}, 100);
+        ASSERT_EQ(hits.size(), expectRay.size());
+        for (size_t k = 0; k < hits.size(); ++k) {
+            if (k > 0) {
+                ASSERT_LE(hits[k - 1].distance, hits[k].distance);
+            }
+            auto it = std::find(expectRay.begin(), expectRay.end(), hits[k].collider);
+            ASSERT_NE(it, expectRay.end());
+            ASSERT_NEAR(hits[k].distance, rayDist[size_t(it - expectRay.begin())], 1e-4f);
+        }
+    }
+    for (size_t i = 0; i < room.items.size(); i += 7) {
+        std::vector<Collider2D*> expect;
+        for (size_t j = 0; j < room.items.size(); ++j)
+            if (j != i && room.boxes[i].intersects(room.boxes[j])) expect.push_back(boxOf(room.items[j]));
+        ASSERT_EQ(Physics2D::overlapColliderAll(*boxOf(room.items[i])), expect);
+    }
+}
+
+TEST_F(PhysicsTest, TheWorkloadRoomGivesItsKnownHitCounts) {
+    Scattered room(2, 2000, 40, 25);
+    Lcg pts{3}, rays{4};
+    size_t pointHits = 0, rayHits = 0;
+    for (int n = 0; n < 10000; ++n) {
+        float x = pts.u(0, 40), y = pts.u(0, 25);
+        pointHits += Physics2D::overlapCircleAll({x, -y}, 0).size();
+        x = rays.u(0, 40), y = rays.u(0, 25);
+        rayHits += Physics2D::raycastAll({x, -y}, {0, -1}, 100).size();
+    }
+    EXPECT_NEAR(pointHits / 10000.0, 1.287, 0.0005);
+    EXPECT_NEAR(rayHits / 10000.0, 20.482, 0.0005);
 }
 
 // ---------------------------------------------------------------- placement
