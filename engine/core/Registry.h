@@ -92,6 +92,8 @@ struct ComponentType {
     std::vector<FieldDesc> ownFields;
     std::vector<std::type_index> bases;  // inherited field tables, outermost first
     bool engineType = false;  // engine components: the dump writes their state, not only fields
+    // Run-time state the state dump adds next to the fields ("playing", "state", ...); may be empty.
+    std::function<void(const Component&, Json& out)> dumpExtras;
 
     // Inherited fields first, then own fields, in declaration order.
     const std::vector<FieldDesc>& fields() const;
@@ -166,6 +168,12 @@ public:
     }
     TypeBuilder& engineType() {
         t_.engineType = true;
+        return *this;
+    }
+    // Run-time state for the state dump: fn(const T&, Json& out) sets keys of `out`.
+    template <class F>
+    TypeBuilder& dumpExtras(F fn) {
+        t_.dumpExtras = [fn](const Component& c, Json& out) { fn(static_cast<const T&>(c), out); };
         return *this;
     }
     // Types that are not created from files (abstract bases, Transform).
