@@ -17,6 +17,7 @@ AudioSource::~AudioSource() {
 }
 
 bool AudioSource::canPlay(const char* what) const {
+    if (!ownerPtr()) return false;  // not attached to an object yet (a template copy being made)
     if (enabled() && !destroyRequested() && gameObject().activeInHierarchy()) return true;
     Log::debug(std::string("audio: ") + what + " ignored on the disabled or inactive source of \"" + gameObject().name + "\"");
     return false;
