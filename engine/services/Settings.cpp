@@ -190,7 +190,10 @@ void Settings::deleteAll() {
 
 Json Settings::toJson() const {
     Json out = Json::object();
-    for (auto& [k, v] : values_) std::visit([&](const auto& x) { out[k] = x; }, v);
+    for (auto& entry : values_) {
+        const std::string& key = entry.first;  // clang 14 cannot capture structured bindings
+        std::visit([&](const auto& x) { out[key] = x; }, entry.second);
+    }
     return out;
 }
 
