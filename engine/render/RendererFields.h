@@ -1,0 +1,22 @@
+#pragma once
+// Field registration shared by the renderer types.
+#include "engine/core/Registry.h"
+#include "engine/render/SortingLayers.h"
+
+namespace eng {
+
+// "sortingLayerName" (a known sorting layer; anything else is a load error) and "sortingOrder".
+template <class T>
+void registerSortingFields(TypeBuilder<T>& t) {
+    t.template property<std::string>(
+        "sortingLayerName", [](const T& r) { return r.sortingLayerName; },
+        [](T& r, const std::string& v) {
+            if (!SortingLayers::known(v))
+                throw FieldError("a sorting layer: \"Default\", \"Character_Layer\" or \"Drag_Layer\" (\"" + v +
+                                 "\" is unknown)");
+            r.sortingLayerName = v;
+        });
+    t.field("sortingOrder", &T::sortingOrder);
+}
+
+}  // namespace eng
