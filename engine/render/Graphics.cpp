@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SdlCanvas.h"
@@ -18,10 +19,15 @@
 namespace eng {
 
 namespace {
+// Every frame is drawn by the software renderer onto `target`, window or not, so a window shows
+// exactly the picture that headless runs, tests and screenshots see. A window's own (accelerated
+// where available) renderer only presents that picture, 1:1.
 struct State {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Surface* target = nullptr;  // off-screen
+    SDL_Renderer* presenter = nullptr;  // the window's renderer
+    SDL_Texture* frameTex = nullptr;    // the picture, uploaded for presenting
+    SDL_Renderer* renderer = nullptr;   // software renderer drawing into target
+    SDL_Surface* target = nullptr;
     std::unique_ptr<SdlCanvas> canvas;
     bool videoInited = false;
     int designW = 1280, designH = 720;
@@ -38,10 +44,45 @@ std::vector<std::pair<int, Graphics::ScreenPass>>& passes() {
     return p;
 }
 
+void destroyTarget() {
+    State& s = st();
+    s.canvas.reset();
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.target) SDL_FreeSurface(s.target);
+    if (s.frameTex) SDL_DestroyTexture(s.frameTex);
+    s.renderer = nullptr;
+    s.target = nullptr;
+    s.frameTex = nullptr;
+}
+
+// The software-drawn picture of w x h pixels (and, with a window, its texture for presenting).
+bool createTarget(int w, int h, std::string& error) {
+    State& s = st();
+    destroyTarget();
+    s.target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s.target) s.renderer = SDL_CreateSoftwareRenderer(s.target);
+    if (s.renderer && s.presenter)
+        s.frameTex = SDL_CreateTexture(s.presenter, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!s.renderer || (s.presenter && !s.frameTex)) {
+        error = std::string("cannot create the picture to draw into: ") + SDL_GetError();
+        destroyTarget();
+        return false;
+    }
+    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    s.outW = w;
+    s.outH = h;
+    return true;
+}
+
 // Fits the game's aspect into the output and tells Screen the view's size.
 void updateView() {
     State& s = st();
-    if (s.window) SDL_GetRendererOutputSize(s.renderer, &s.outW, &s.outH);
+    if (s.window) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(s.presenter, &w, &h);
+        std::string err;
+        if (w > 0 && h > 0 && (w != s.outW || h != s.outH) && !createTarget(w, h, err)) Log::error(err);
+    }
     int ow = std::max(1, s.outW), oh = std::max(1, s.outH);
     double aspect = double(s.designW) / double(s.designH);
     int vw = ow, vh = int(std::lround(ow / aspect));
@@ -117,17 +158,6 @@ Rgba8 readTargetPixel(SDL_Surface* surf, int x, int y) {
     return o;
 }
 
-// The window's current picture as a surface (the caller frees it).
-SDL_Surface* captureWindow() {
-    State& s = st();
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, s.outW, s.outH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surf) return nullptr;
-    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surf->pixels, surf->pitch) != 0) {
-        SDL_FreeSurface(surf);
-        return nullptr;
-    }
-    return surf;
-}
 }  // namespace
 
 bool Graphics::openOffscreen(int w, int h, std::string& error) {
@@ -137,16 +167,10 @@ bool Graphics::openOffscreen(int w, int h, std::string& error) {
         error = "off-screen size " + std::to_string(w) + "x" + std::to_string(h) + " is not valid";
         return false;
     }
-    s.target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s.target) s.renderer = SDL_CreateSoftwareRenderer(s.target);
-    if (!s.renderer) {
-        error = std::string("cannot create the off-screen renderer: ") + SDL_GetError();
+    if (!createTarget(w, h, error)) {
         close();
         return false;
     }
-    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
-    s.outW = w;
-    s.outH = h;
     s.designW = w;
     s.designH = h;
     s.view = {};
@@ -166,6 +190,14 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
         return false;
     }
     s.videoInited = true;
+    // Without a display SDL falls back to drivers that show nothing; only use them when asked to.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        error = "cannot open a window: there is no display";
+        close();
+        return false;
+    }
     s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
@@ -173,14 +205,19 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
         close();
         return false;
     }
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.renderer) {
+    s.presenter = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.presenter) s.presenter = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.presenter) {
         error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
         close();
         return false;
     }
-    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(s.presenter, &ow, &oh);
+    if (!createTarget(std::max(1, ow), std::max(1, oh), error)) {
+        close();
+        return false;
+    }
     s.designW = w;
     s.designH = h;
     s.view = {};
@@ -190,10 +227,9 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
 
 void Graphics::close() {
     State& s = st();
-    s.canvas.reset();
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    destroyTarget();
+    if (s.presenter) SDL_DestroyRenderer(s.presenter);
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.target) SDL_FreeSurface(s.target);
     if (s.videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s = State{};
 }
@@ -220,7 +256,12 @@ void Graphics::renderFrame() {
     State& s = st();
     if (!s.renderer) return;
     drawFrame();
-    if (s.window) SDL_RenderPresent(s.renderer);
+    if (s.window) {
+        SDL_UpdateTexture(s.frameTex, nullptr, s.target->pixels, s.target->pitch);
+        SDL_RenderClear(s.presenter);
+        SDL_RenderCopy(s.presenter, s.frameTex, nullptr, nullptr);
+        SDL_RenderPresent(s.presenter);
+    }
 }
 
 bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
@@ -232,15 +273,7 @@ bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    SDL_Surface* surf = s.target;
-    if (s.window) {
-        drawFrame();
-        surf = captureWindow();
-        SDL_RenderPresent(s.renderer);
-    }
-    int rc = surf ? IMG_SavePNG(surf, path.c_str()) : -1;
-    if (s.window && surf) SDL_FreeSurface(surf);
-    if (rc != 0) {
+    if (IMG_SavePNG(s.target, path.c_str()) != 0) {
         error = "screenshot " + path + ": cannot be written: " + SDL_GetError();
         return false;
     }
@@ -249,14 +282,7 @@ bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
 
 Rgba8 Graphics::readPixel(int x, int y) {
     State& s = st();
-    if (!s.renderer) return {};
-    if (!s.window) return readTargetPixel(s.target, x, y);
-    drawFrame();
-    SDL_Surface* surf = captureWindow();
-    SDL_RenderPresent(s.renderer);
-    Rgba8 o = readTargetPixel(surf, x, y);
-    if (surf) SDL_FreeSurface(surf);
-    return o;
+    return readTargetPixel(s.target, x, y);
 }
 
 Vec2 Graphics::outputToScreen(Vec2 p) {

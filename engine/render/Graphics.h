@@ -1,6 +1,8 @@
 #pragma once
-// The picture: a window (accelerated renderer where available) or an off-screen target (software
-// renderer onto a surface, no display needed). One per process.
+// The picture: a window or an off-screen target, one per process. Every frame is drawn by SDL's
+// software renderer onto a surface (no display needed); a window's renderer (accelerated where
+// available) only presents that picture 1:1. So a window shows exactly what headless runs,
+// tests and screenshots see, pixel for pixel.
 //
 // A frame is drawn as: the whole output black, then the game view (the largest rectangle of the
 // game's aspect centred in the output: black bars when the window's aspect differs) cleared with

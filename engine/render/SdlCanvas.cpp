@@ -105,7 +105,7 @@ void SdlCanvas::evict() {
     }
     if (bytes_ <= kMaxBytes) return;
     // Over budget: drop the least recently drawn pictures, never those of this frame.
-    std::vector<std::pair<uint64_t, std::pair<uint64_t, int>>> order;
+    std::vector<std::pair<uint64_t, std::pair<uint64_t, std::pair<int, int>>>> order;
     for (auto& [uid, e] : sprites_)
         for (auto& [b, r] : e.bySize) order.push_back({r.lastFrame, {uid, b}});
     std::sort(order.begin(), order.end());
@@ -119,10 +119,7 @@ void SdlCanvas::evict() {
     }
 }
 
-bool SdlCanvas::rasterise(const Sprite& s, SpriteRasters& e, int bucket, Raster& out) {
-    float k = bucketScale(bucket);
-    int w = std::max(1, int(std::lround(float(s.pixelWidth()) * k)));
-    int h = std::max(1, int(std::lround(float(s.pixelHeight()) * k)));
+bool SdlCanvas::rasterise(const Sprite& s, SpriteRasters& e, int w, int h, Raster& out) {
     SDL_Surface* surf = nullptr;
     bool ownSurface = true;
     if (!e.png) {
@@ -145,7 +142,7 @@ bool SdlCanvas::rasterise(const Sprite& s, SpriteRasters& e, int bucket, Raster&
             SDL_FreeSurface(raw);
             if (!e.pngNative) return false;
         }
-        if (bucket == 0) {
+        if (w == e.pngNative->w && h == e.pngNative->h) {
             surf = e.pngNative;
             ownSurface = false;
         } else {
@@ -170,30 +167,46 @@ bool SdlCanvas::rasterise(const Sprite& s, SpriteRasters& e, int bucket, Raster&
     return true;
 }
 
-SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, float factor) {
-    auto& e = sprites_[s.uid()];
-    if (e.failed) return nullptr;
-    e.lastFrame = frame_;
-    e.png = endsWith(s.file(), ".png");
-    int bucket = int(std::ceil(std::log2(std::max(factor, 1e-6f)) * 8.f - 0.05f));
-    int maxSide = std::max(s.pixelWidth(), s.pixelHeight());
-    while (bucket > -80 && float(maxSide) * bucketScale(bucket) > float(kMaxRaster)) --bucket;
-    bucket = std::max(bucket, -80);
-    if (e.png) bucket = bucket >= -8 ? 0 : (bucket / 8) * 8;  // PNGs: the file's pixels, or halvings of them
-    auto it = e.bySize.find(bucket);
+SdlCanvas::Raster* SdlCanvas::rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h) {
+    auto key = std::make_pair(w, h);
+    auto it = e.bySize.find(key);
     if (it != e.bySize.end()) {
         it->second.lastFrame = frame_;
         return &it->second;
     }
     Raster r;
-    if (!rasterise(s, e, bucket, r)) {
+    if (!rasterise(s, e, w, h, r)) {
         e.failed = true;
         Log::error("sprite \"" + s.name() + "\": " + s.file() + " cannot be drawn: " + SDL_GetError());
         return nullptr;
     }
     r.lastFrame = frame_;
     bytes_ += r.bytes;
-    return &e.bySize.emplace(bucket, r).first->second;
+    return &e.bySize.emplace(key, r).first->second;
+}
+
+SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, float factor) {
+    auto& e = sprites_[s.uid()];
+    if (e.failed) return nullptr;
+    e.lastFrame = frame_;
+    e.png = endsWith(s.file(), ".png");
+    float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
+    factor = std::min(factor, float(kMaxRaster) / std::max(pw, ph));
+    int w = std::max(1, int(std::lround(pw * factor))), h = std::max(1, int(std::lround(ph * factor)));
+    auto exact = std::make_pair(w, h);
+    if (auto it = e.bySize.find(exact); it != e.bySize.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    // Another size was needed this frame or the last: the size is changing (or the sprite is drawn
+    // at several sizes at once). Use the bucket above until it holds.
+    bool changing = e.lastMissFrame + 1 >= frame_ && e.lastMissSize != exact;
+    e.lastMissSize = exact;
+    e.lastMissFrame = frame_;
+    if (!changing) return rasterOfSize(s, e, w, h);
+    float k = bucketScale(int(std::ceil(std::log2(std::max(factor, 1e-6f)) * 8.f - 0.05f)));
+    k = std::min(k, float(kMaxRaster) / std::max(pw, ph));
+    return rasterOfSize(s, e, std::max(1, int(std::lround(pw * k))), std::max(1, int(std::lround(ph * k))));
 }
 
 void SdlCanvas::drawSprite(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Color tint,
@@ -250,9 +263,13 @@ void SdlCanvas::texturedQuad(SDL_Texture* tex, int tw, int th, const Affine& m, 
         float fy0 = std::min(p00.y, p11.y), fy1 = std::max(p00.y, p11.y);
         int dx0 = int(std::lround(fx0)), dx1 = int(std::lround(fx1));
         int dy0 = int(std::lround(fy0)), dy1 = int(std::lround(fy1));
-        // Drawn at its own pixel size: keep it exactly 1:1, wherever it starts.
-        if (std::fabs((fx1 - fx0) - float(sx1 - sx0)) < 0.5f) dx1 = dx0 + (sx1 - sx0);
-        if (std::fabs((fy1 - fy0) - float(sy1 - sy0)) < 0.5f) dy1 = dy0 + (sy1 - sy0);
+        // A whole picture drawn at its own pixel size stays exactly 1:1 wherever it starts (the
+        // SVG library may round a picture's size a pixel off the size asked for). Parts of a
+        // picture (slices, tiles, fills) keep rounded edges instead, so neighbours never leave gaps.
+        if (sx0 == 0 && sx1 == tw && sy0 == 0 && sy1 == th) {
+            if (std::fabs((fx1 - fx0) - float(tw)) <= 1.01f) dx1 = dx0 + tw;
+            if (std::fabs((fy1 - fy0) - float(th)) <= 1.01f) dy1 = dy0 + th;
+        }
         if (dx1 <= dx0 || dy1 <= dy0) return;
         SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
         SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
@@ -265,6 +282,31 @@ void SdlCanvas::texturedQuad(SDL_Texture* tex, int tw, int th, const Affine& m, 
             SDL_RenderCopy(r_, tex, &src, &dst);
         else
             SDL_RenderCopyEx(r_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        return;
+    }
+    // Turned (and scaled, without shear): the renderer's rotating copy, which filters.
+    Vec3 c0 = m.applyVector({1, 0, 0}), c1 = m.applyVector({0, 1, 0});
+    float l0 = std::hypot(c0.x, c0.y), l1 = std::hypot(c1.x, c1.y);
+    if (l0 > 0 && l1 > 0 && size.x > 0 && size.y > 0 && std::fabs(c0.x * c1.x + c0.y * c1.y) <= 1e-4f * l0 * l1) {
+        float theta = std::atan2(c0.y, c0.x);
+        // Output y grows downwards: unmirrored, local up is the view's up turned by theta.
+        bool mirrorY = c1.x * std::sin(theta) - c1.y * std::cos(theta) < 0;
+        float vTop = mirrorY ? uv0.y : uv1.y, vBottom = mirrorY ? uv1.y : uv0.y;
+        int sx0 = int(std::lround(std::min(uv0.x, uv1.x) * float(tw)));
+        int sx1 = int(std::lround(std::max(uv0.x, uv1.x) * float(tw)));
+        int sy0 = int(std::lround((1.f - std::max(vTop, vBottom)) * float(th)));
+        int sy1 = int(std::lround((1.f - std::min(vTop, vBottom)) * float(th)));
+        if (sx1 <= sx0 || sy1 <= sy0) return;
+        Vec3 mid = m.apply({a.x + size.x * 0.5f, a.y + size.y * 0.5f, 0});
+        float w = l0 * size.x, h = l1 * size.y;
+        SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+        SDL_FRect dst{mid.x - w * 0.5f, mid.y - h * 0.5f, w, h};
+        int flip = SDL_FLIP_NONE;
+        if (uv0.x > uv1.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (vTop < vBottom) flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyExF(r_, tex, &src, &dst, double(theta) * 180.0 / double(kPi), nullptr, SDL_RendererFlip(flip));
         return;
     }
     Vec3 p10 = m.apply({a.x + size.x, a.y, 0}), p01 = m.apply({a.x, a.y + size.y, 0});

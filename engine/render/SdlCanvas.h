@@ -1,8 +1,10 @@
 #pragma once
-// The SDL drawing back end: draws sprites, polygons and texts onto an SDL_Renderer (a window's or
-// a software renderer's over a surface). Sprites are rasterised lazily, once per size bucket (an
-// eighth of an octave, rounded up so pictures are never drawn magnified by more than ~9%), and
-// kept while they are used. Internal to engine/render: only the back end includes SDL.
+// The SDL drawing back end: draws sprites, polygons and texts onto an SDL_Renderer. Sprites are
+// rasterised lazily at the pixel size they are drawn at and copied 1:1, so they are crisp at any
+// size. A sprite whose size changes from frame to frame (a scale tween) is drawn meanwhile from a
+// picture of the next size bucket up (eighth-octave steps, scaled down by at most ~9%) and gets
+// its exact picture once its size holds. Pictures unused for a while are dropped. Internal to
+// engine/render: only the back end includes SDL.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -50,8 +52,10 @@ private:
         bool png = false;
         std::string svgText;
         SDL_Surface* pngNative = nullptr;
-        std::map<int, Raster> bySize;  // size bucket -> picture
+        std::map<std::pair<int, int>, Raster> bySize;  // pixel size -> picture
         uint64_t lastFrame = 0;
+        std::pair<int, int> lastMissSize{0, 0};  // the last size that had to be made, and when
+        uint64_t lastMissFrame = 0;
     };
     struct TextRaster {
         SDL_Texture* tex = nullptr;
@@ -60,7 +64,8 @@ private:
     };
 
     Raster* raster(const Sprite& s, float outputPixelsPerSpritePixel);
-    bool rasterise(const Sprite& s, SpriteRasters& e, int bucket, Raster& out);
+    bool rasterise(const Sprite& s, SpriteRasters& e, int w, int h, Raster& out);
+    Raster* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
     TTF_Font* font(bool bold, int px);
     void texturedQuad(SDL_Texture* tex, int tw, int th, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1,
                       Color tint);

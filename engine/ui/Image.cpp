@@ -15,7 +15,7 @@ ENG_COMPONENT(Image, "Image", [](auto& t) {
     t.template property<float>(
         "fillAmount", [](const Image& i) { return i.fillAmount(); }, [](Image& i, const float& f) { i.setFillAmount(f); });
     t.field("raycastTarget", &Image::raycastTarget);
-    t.field("type", &Image::type);
+    t.field("imageType", &Image::type);  // "type" names the component in scene files
 });
 
 }  // namespace eng

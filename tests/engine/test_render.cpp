@@ -202,6 +202,36 @@ TEST_F(RenderTest, RotationAndScaleComeFromTheTransform) {
     EXPECT_TRUE(near(at({0, 0}), kGrey));
 }
 
+TEST_F(RenderTest, TurnedPicturesKeepTheirOrientationAndFlips) {
+    writeContent("sprites/halves.svg", halvesSvg());
+    writeContent("sprites/halves.json", R"({"pixelsPerUnit": 2.5})");  // 4 x 4 units
+    auto* r = GameObject::create("Flag")->addComponent<SpriteRenderer>();
+    r->sprite = Assets::get<Sprite>("halves");
+    ASSERT_TRUE(r->sprite);
+    struct Case {
+        float degrees;
+        bool flipX, flipY;
+        Vec2 red, blue;  // where each half lands
+    };
+    const Case cases[] = {
+        {90, false, false, {0, -1}, {0, 1}},  // a quarter turn left: the left half goes down
+        {-90, false, false, {0, 1}, {0, -1}},
+        {180, false, false, {1, 0}, {-1, 0}},
+        {90, true, false, {0, 1}, {0, -1}},
+        {90, false, true, {0, -1}, {0, 1}},   // halves side by side: a vertical flip changes nothing
+        {30, false, false, {-0.9f, -0.5f}, {0.9f, 0.5f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.degrees << " flipX " << k.flipX << " flipY " << k.flipY);
+        r->transform().setEulerAngles({0, 0, k.degrees});
+        r->flipX = k.flipX;
+        r->flipY = k.flipY;
+        Graphics::renderFrame();
+        EXPECT_TRUE(near(at(k.red), kRed, 3));
+        EXPECT_TRUE(near(at(k.blue), kBlue, 3));
+    }
+}
+
 TEST_F(RenderTest, LargerSpritesAreRasterisedSharp) {
     writeContent("sprites/halves.svg", halvesSvg());  // 10 px, 100 ppu: 0.1 units
     auto* r = GameObject::create("Big")->addComponent<SpriteRenderer>();

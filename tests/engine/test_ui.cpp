@@ -384,7 +384,7 @@ TEST(UiFields, RegisteredForSceneFiles) {
     const Case cases[] = {
         {"Canvas", {"sortingOrder", "referenceResolution", "matchWidthOrHeight"}},
         {"RectTransform", {"anchorMin", "anchorMax", "pivot", "sizeDelta", "anchoredPosition"}},
-        {"Image", {"sprite", "color", "fillAmount", "raycastTarget", "type"}},
+        {"Image", {"sprite", "color", "fillAmount", "raycastTarget", "imageType"}},
         {"Button", {"interactable"}},
         {"Text", {"text", "fontSize", "color", "bold", "alignment"}},
         {"SafeArea", {}},
