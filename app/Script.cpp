@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
 
 namespace app {
@@ -215,7 +216,9 @@ ScriptResult runScript(const Script& script, ScriptHost& host, std::string& erro
             break;
         }
         case Kind::Click: {
-            eng::GameObject* obj = eng::GameObject::find(c.text);
+            // Inactive objects too, so a hidden element is told apart from a wrong path.
+            eng::GameObject* obj = eng::SceneManager::activeScene()->find(c.text);
+            if (!obj) obj = eng::SceneManager::persistentScene().find(c.text);
             if (!obj) return fail("click " + c.text + ": there is no such object");
             eng::Rect r;
             if (!eng::Ui::screenRectOf(*obj, r)) return fail("click " + c.text + ": the element is hidden or not on a canvas");
