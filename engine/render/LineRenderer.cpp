@@ -89,6 +89,7 @@ Json LineRenderer::dumpExtra() const {
 
 ENG_COMPONENT(LineRenderer, "LineRenderer", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &LineRenderer::dumpExtra);
     t.field("positions", &LineRenderer::positions);
     t.field("startWidth", &LineRenderer::startWidth);
     t.field("endWidth", &LineRenderer::endWidth);

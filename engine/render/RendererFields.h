@@ -1,5 +1,5 @@
 #pragma once
-// Field registration shared by the renderer types.
+// Field registration shared by the renderer and UI types.
 #include "engine/core/Registry.h"
 #include "engine/render/SortingLayers.h"
 
@@ -17,6 +17,14 @@ void registerSortingFields(TypeBuilder<T>& t) {
             r.sortingLayerName = v;
         });
     t.field("sortingOrder", &T::sortingOrder);
+}
+
+// Hands a type's dump entry keys (`T::dumpExtra()`, a JSON object) to the state dump, through the
+// registry's per-type dump hook where the registry has one.
+template <class Builder, class T>
+void addDumpExtra(Builder& t, Json (T::*extra)() const) {
+    auto fn = [extra](const T& c, Json& out) { out.update((c.*extra)()); };
+    if constexpr (requires { t.dumpExtra(fn); }) t.dumpExtra(fn);
 }
 
 }  // namespace eng

@@ -67,6 +67,7 @@ Json SpriteRenderer::dumpExtra() const {
 
 ENG_COMPONENT(SpriteRenderer, "SpriteRenderer", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &SpriteRenderer::dumpExtra);
     t.field("sprite", &SpriteRenderer::sprite);
     t.field("color", &SpriteRenderer::color);
     t.field("flipX", &SpriteRenderer::flipX);

@@ -1,4 +1,5 @@
 #include "engine/ui/Button.h"
+#include "engine/render/RendererFields.h"
 
 namespace eng {
 
@@ -6,6 +7,7 @@ Json Button::dumpExtra() const { return Json{{"interactable", interactable}}; }
 
 ENG_COMPONENT(Button, "Button", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &Button::dumpExtra);
     t.field("interactable", &Button::interactable);
 });
 

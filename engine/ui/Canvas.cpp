@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/services/Screen.h"
+#include "engine/render/RendererFields.h"
 
 namespace eng {
 
@@ -49,6 +50,7 @@ Json Canvas::dumpExtra() const { return Json{{"sortingOrder", sortingOrder}}; }
 
 ENG_COMPONENT(Canvas, "Canvas", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &Canvas::dumpExtra);
     t.field("sortingOrder", &Canvas::sortingOrder);
     t.field("referenceResolution", &Canvas::referenceResolution);
     t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);

@@ -1,4 +1,5 @@
 #include "engine/ui/Image.h"
+#include "engine/render/RendererFields.h"
 
 namespace eng {
 
@@ -10,6 +11,7 @@ Json Image::dumpExtra() const {
 
 ENG_COMPONENT(Image, "Image", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &Image::dumpExtra);
     t.field("sprite", &Image::sprite);
     t.field("color", &Image::color);
     t.template property<float>(

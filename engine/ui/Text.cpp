@@ -1,4 +1,5 @@
 #include "engine/ui/Text.h"
+#include "engine/render/RendererFields.h"
 
 namespace eng {
 
@@ -6,6 +7,7 @@ Json Text::dumpExtra() const { return Json{{"text", text}}; }
 
 ENG_COMPONENT(Text, "Text", [](auto& t) {
     t.engineType();
+    addDumpExtra(t, &Text::dumpExtra);
     t.field("text", &Text::text);
     t.field("fontSize", &Text::fontSize);
     t.field("color", &Text::color);
