@@ -67,6 +67,10 @@ public:
     }
 };
 
+}  // namespace
+
+bool quitRequested() { return g_quitRequested; }
+
 void showErrorScreen(const std::string& scene, const std::string& message) {
     using namespace eng;
     Scene* active = SceneManager::activeScene();
@@ -107,6 +111,8 @@ void showErrorScreen(const std::string& scene, const std::string& message) {
     label->bold = true;
     label->color = {1, 1, 1, 1};
 }
+
+namespace {
 
 std::string outputPath(const Options& o, const std::string& p) {
     if (o.outDir.empty() || std::filesystem::path(p).is_absolute()) return p;

@@ -33,6 +33,11 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string usage();
 
+// The window's answer to a scene that fails to load: a screen over everything with the message and
+// a button back to the scene that was showing (or, with none, a button that quits).
+void showErrorScreen(const std::string& scene, const std::string& message);
+bool quitRequested();
+
 // Runs the game as the options say; returns the exit status.
 int run(const Options& opts);
 int main(int argc, char** argv);

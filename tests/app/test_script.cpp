@@ -15,6 +15,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/scene/SceneFiles.h"
 
 using namespace app;
 using Kind = ScriptCommand::Kind;
@@ -338,4 +341,32 @@ TEST(AppRun, HeadlessRunsWriteOutputsAndReportFailures) {
     o.screenshot = "/proc/nope/end.png";
     EXPECT_EQ(run(o), 1);
     std::filesystem::remove_all(dir);
+}
+
+TEST(AppErrorScreen, ShowsTheMessageAndGoesBackToTheSceneBefore) {
+    eng::Engine engine;
+    std::string err;
+    ASSERT_TRUE(eng::Graphics::openOffscreen(1280, 720, err)) << err;
+    eng::SceneFiles::install();
+    ASSERT_TRUE(eng::SceneManager::loadNow("Fixture", &err)) << err;
+    eng::GameObject::find("Ball")->setActive(false);  // a change that a reload undoes
+    showErrorScreen("Broken", "Broken.json:3:5: something is wrong");
+    engine.step(1.f / 60);
+    auto* message = eng::GameObject::find("ErrorScreen/Shade/Message");
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->getComponent<eng::Text>()->text.find("something is wrong"), std::string::npos);
+    EXPECT_EQ(eng::GameObject::find("ErrorScreen/Shade/Back/Label")->getComponent<eng::Text>()->text, "Back to Fixture");
+    EXPECT_TRUE(eng::Input::isPointerOverUI({10, 10})) << "the screen covers the scene";
+
+    eng::Rect r;
+    ASSERT_TRUE(eng::Ui::screenRectOf(*eng::GameObject::find("ErrorScreen/Shade/Back"), r));
+    eng::Input::touchDown(0, {r.x + r.w / 2, r.y + r.h / 2});
+    engine.step(1.f / 60);
+    eng::Input::touchUp(0);
+    engine.step(1.f / 60);
+    EXPECT_FALSE(eng::GameObject::find("ErrorScreen"));
+    ASSERT_TRUE(eng::GameObject::find("Ball"));
+    EXPECT_TRUE(eng::GameObject::find("Ball")->activeSelf()) << "the scene before was loaded again";
+    EXPECT_FALSE(quitRequested());
+    eng::Graphics::close();
 }
