@@ -182,6 +182,13 @@ TEST_F(UiTest, FillAmountShowsTheLeftPart) {
     bar->setFillAmount(1);
     Graphics::renderFrame();
     EXPECT_TRUE(near(atScreen(120, 50), kBlue));
+
+    // Fill and colour tweens drive the image through its tween interfaces.
+    Tweens::fill(*bar, *bar, 0.5f, 0.5f).setEase(Ease::Linear);
+    Tweens::fade(*bar, *bar, 0.25f, 0.5f);
+    engine.run(0.6f);
+    EXPECT_NEAR(bar->fillAmount(), 0.5f, 1e-4);
+    EXPECT_NEAR(bar->color.a, 0.25f, 1e-4);
 }
 
 TEST_F(UiTest, PointerTestSeesElementsThatTakePointerInput) {
