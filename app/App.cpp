@@ -1,4 +1,388 @@
-// The executable's runner lives here (window or headless, script replay, screenshots, dumps).
+#include "app/App.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/Script.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Graphics.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/scene/StateDump.h"
+#include "engine/services/AppConfig.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
 namespace app {
-int placeholder() { return 0; }
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    const char* p = s.c_str();
+    char* end = nullptr;
+    out = std::strtod(p, &end);
+    return end != p && *end == '\0' && std::isfinite(out);
+}
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    double d;
+    if (!parseNumber(s, d) || d != std::floor(d) || d < double(lo) || d > double(hi)) return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+// Failures of scene loads, as the failure handler saw them.
+struct LoadFailures {
+    bool failed = false;
+    std::string scene, message;
+};
+LoadFailures& failures() {
+    static LoadFailures f;
+    return f;
+}
+
+// The window's error screen: the message and a button back to the scene that was showing.
+bool g_quitRequested = false;
+
+class ErrorScreen : public eng::Component {
+public:
+    std::string backTo;  // empty: nothing to go back to, the button quits
+    void back() {
+        if (backTo.empty()) {
+            g_quitRequested = true;
+            return;
+        }
+        eng::GameObject::destroy(&gameObject());
+        eng::SceneManager::loadScene(backTo);
+    }
+};
+
+}  // namespace
+
+bool quitRequested() { return g_quitRequested; }
+
+void showErrorScreen(const std::string& scene, const std::string& message) {
+    using namespace eng;
+    Scene* active = SceneManager::activeScene();
+    std::string backTo = active && !(active->name() == "Untitled" && active->buildIndex() < 0) ? active->name() : "";
+    if (GameObject* old = GameObject::find("ErrorScreen")) GameObject::destroy(old);
+    auto* root = GameObject::create("ErrorScreen");
+    auto* screen = root->addComponent<ErrorScreen>();
+    screen->backTo = backTo;
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortingOrder = 32000;
+    auto element = [](const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size) {
+        auto* g = GameObject::create(name, &parent->transform());
+        auto* rt = g->addComponent<RectTransform>();
+        rt->anchorMin = aMin;
+        rt->anchorMax = aMax;
+        rt->sizeDelta = size;
+        rt->setAnchoredPosition(pos);
+        return g;
+    };
+    auto* shade = element("Shade", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    shade->addComponent<Image>()->color = {0.08f, 0.09f, 0.13f, 0.96f};
+    auto text = [&](const std::string& name, Vec2 pos, Vec2 size, const std::string& s, float px, bool bold) {
+        auto* t = element(name, shade, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size)->addComponent<Text>();
+        t->text = s;
+        t->fontSize = px;
+        t->bold = bold;
+        t->color = {0.95f, 0.95f, 0.95f, 1};
+        return t;
+    };
+    text("Title", {0, 200}, {1100, 60}, "The scene \"" + scene + "\" could not be loaded", 40, true);
+    text("Message", {0, 20}, {1100, 280}, message, 24, false)->alignment = TextAlignment::UpperCenter;
+    auto* btn = element("Back", shade, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -220}, {420, 84});
+    btn->addComponent<Image>()->color = {0.25f, 0.55f, 0.95f, 1};
+    btn->addComponent<Button>()->onClick.add(screen, &ErrorScreen::back);
+    auto* label = GameObject::create("Label", &btn->transform())->addComponent<Text>();
+    label->text = backTo.empty() ? "Quit" : "Back to " + backTo;
+    label->fontSize = 32;
+    label->bold = true;
+    label->color = {1, 1, 1, 1};
+}
+
+namespace {
+
+std::string outputPath(const Options& o, const std::string& p) {
+    if (o.outDir.empty() || std::filesystem::path(p).is_absolute()) return p;
+    return (std::filesystem::path(o.outDir) / p).string();
+}
+
+class Host : public ScriptHost {
+public:
+    Host(eng::Engine& e, const Options& o) : engine_(e), opts_(o) {}
+    void stepFrame() override {
+        if (eng::Graphics::windowed() && !eng::Graphics::pumpEvents()) closed_ = true;
+        engine_.step(opts_.dt);
+        if (eng::Graphics::windowed()) eng::Graphics::renderFrame();
+    }
+    float frameTime() const override { return opts_.dt; }
+    bool screenshot(const std::string& file, std::string& error) override {
+        if (!eng::Graphics::windowed()) eng::Graphics::renderFrame();
+        return eng::Graphics::saveScreenshot(outputPath(opts_, file), error);
+    }
+    bool dump(const std::string& file, std::string& error) override {
+        std::string path = outputPath(opts_, file);
+        std::error_code ec;
+        auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        return eng::StateDump::writeFile(path, error);
+    }
+    bool stopped() const override { return closed_ || (opts_.headless && failures().failed) || g_quitRequested; }
+
+private:
+    eng::Engine& engine_;
+    const Options& opts_;
+    bool closed_ = false;
+};
+
+int finish(const Options& o, Host& host) {
+    std::string err;
+    if (!o.screenshot.empty() && !host.screenshot(o.screenshot, err)) {
+        std::cerr << "pretend-play: " << err << "\n";
+        return 1;
+    }
+    if (!o.dump.empty() && !host.dump(o.dump, err)) {
+        std::cerr << "pretend-play: " << err << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: pretend-play [options]\n"
+           "  (no options)           play in a window from the first scene of the build list\n"
+           "  --headless             no window: fixed frame time and seed, scripted input\n"
+           "  --dt SECONDS           frame time of a headless run (default 1/60)\n"
+           "  --seed N               random seed of a headless run (default 1)\n"
+           "  --scene NAME           start in scene NAME\n"
+           "  --script FILE          replay the touches and keys of FILE\n"
+           "  --frames N             frames to run after the script (default 1)\n"
+           "  --screenshot FILE      write the screen at the end (PNG)\n"
+           "  --dump FILE            write the state dump at the end (JSON)\n"
+           "  --out-dir DIR          folder for relative screenshot and dump files of a script\n"
+           "  --data-dir DIR         folder of the settings store\n"
+           "  --size WxH             screen size in pixels (default 1280x720)\n"
+           "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
+           "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
+           "  --help                 this text\n"
+           "In a window: left mouse button = touch, Escape/Backspace = back key, F11 = fullscreen.\n"
+           "Exit status: 0 ok, 1 window or output file failed, 2 bad command line or script, 3 content failed to load.\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    o = Options{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i], value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0) {
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto take = [&](const char* what) {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto flag = [&] {
+            if (inlineValue) {
+                error = a + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        auto bad = [&](const std::string& what) {
+            error = a + ": \"" + value + "\" is not " + what;
+            return false;
+        };
+        if (a == "--help" || a == "-h") {
+            if (!flag()) return false;
+            o.help = true;
+        } else if (a == "--headless") {
+            if (!flag()) return false;
+            o.headless = true;
+        } else if (a == "--online" || a == "--offline") {
+            if (!flag()) return false;
+            o.online = a == "--online" ? 1 : 0;
+        } else if (a == "--dt") {
+            double d;
+            if (!take("SECONDS")) return false;
+            if (!parseNumber(value, d) || d <= 0 || d > 1) return bad("a frame time in seconds (more than 0, at most 1)");
+            o.dt = float(d);
+        } else if (a == "--seed") {
+            long long n;
+            if (!take("N")) return false;
+            if (!parseInt(value, 0, 1LL << 53, n)) return bad("a whole number 0 or more");
+            o.seed = uint64_t(n);
+        } else if (a == "--frames") {
+            long long n;
+            if (!take("N")) return false;
+            if (!parseInt(value, 0, 10000000, n)) return bad("a whole number of frames 0 or more");
+            o.frames = int(n);
+        } else if (a == "--scene" || a == "--script" || a == "--screenshot" || a == "--dump" || a == "--data-dir" ||
+                   a == "--out-dir") {
+            if (!take(a == "--scene" ? "a NAME" : a == "--data-dir" || a == "--out-dir" ? "a DIR" : "a FILE")) return false;
+            if (value.empty()) return bad("a name");
+            std::string* dst = a == "--scene"        ? &o.scene
+                               : a == "--script"     ? &o.script
+                               : a == "--screenshot" ? &o.screenshot
+                               : a == "--dump"       ? &o.dump
+                               : a == "--data-dir"   ? &o.dataDir
+                                                     : &o.outDir;
+            *dst = value;
+        } else if (a == "--size") {
+            if (!take("WxH")) return false;
+            auto x = value.find('x');
+            long long w, h;
+            if (x == std::string::npos || !parseInt(value.substr(0, x), 16, 8192, w) ||
+                !parseInt(value.substr(x + 1), 16, 8192, h))
+                return bad("a size WxH (16 to 8192 each), e.g. 1280x720");
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--safe-area") {
+            if (!take("X,Y,W,H")) return false;
+            double v[4];
+            size_t start = 0;
+            for (int k = 0; k < 4; ++k) {
+                size_t comma = value.find(',', start);
+                std::string part = value.substr(start, k < 3 ? comma - start : std::string::npos);
+                if ((k < 3 && comma == std::string::npos) || !parseNumber(part, v[k]))
+                    return bad("a rectangle X,Y,W,H in pixels");
+                start = comma + 1;
+            }
+            if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0) return bad("a rectangle with X, Y >= 0 and W, H > 0");
+            o.hasSafeArea = true;
+            o.safeArea = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
+        } else {
+            error = a.rfind("-", 0) == 0 ? "unknown option " + a : "unexpected argument \"" + a + "\"";
+            return false;
+        }
+    }
+    if (o.hasSafeArea && (o.safeArea.x + o.safeArea.w > float(o.width) || o.safeArea.y + o.safeArea.h > float(o.height))) {
+        error = "--safe-area must lie inside the screen (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
+        return false;
+    }
+    return true;
+}
+
+int run(const Options& o) {
+    Script script;
+    std::string err;
+    if (!o.script.empty() && !loadScript(o.script, script, err)) {
+        std::cerr << "pretend-play: " << err << "\n";
+        return 2;
+    }
+    eng::AppConfig::setDataDir(o.dataDir);
+    eng::AppConfig::setOnline(o.online < 0 ? !o.headless : o.online == 1);
+    eng::Random::seed(o.seed);
+    failures() = LoadFailures{};
+    g_quitRequested = false;
+
+    eng::Engine engine;
+    bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
+                             : eng::Graphics::openWindow(o.width, o.height, "Pretend Play", err);
+    if (!opened) {
+        std::cerr << "pretend-play: " << err << (o.headless ? "" : " (try --headless)") << "\n";
+        return 1;
+    }
+    struct Closer {
+        ~Closer() { eng::Graphics::close(); }
+    } closer;
+    if (o.hasSafeArea) eng::Screen::setSafeArea(o.safeArea);
+
+    eng::SceneManager::setFailureHandler([headless = o.headless](const std::string& name, const std::string& error) {
+        // The scene manager has written the message to the log (and so to stderr).
+        if (headless) {
+            failures() = {true, name, error};
+        } else {
+            showErrorScreen(name, error);
+        }
+    });
+    eng::SceneFiles::install();
+    if (!eng::SceneFiles::loadBuildList(err)) {
+        std::cerr << "pretend-play: " << err << "\n";
+        return 3;
+    }
+    std::string start = o.scene;
+    if (start.empty()) {
+        if (eng::SceneManager::buildList().empty()) {
+            std::cerr << "pretend-play: the build list is empty\n";
+            return 3;
+        }
+        start = eng::SceneManager::buildList().front();
+    }
+    if (!eng::SceneManager::loadNow(start) && o.headless) return 3;
+
+    Host host(engine, o);
+    if (!o.script.empty()) {
+        ScriptResult r = runScript(script, host, err);
+        if (r == ScriptResult::ScriptError) {
+            std::cerr << "pretend-play: " << err << "\n";
+            return 2;
+        }
+        if (r == ScriptResult::OutputError) {
+            std::cerr << "pretend-play: " << err << "\n";
+            return 1;
+        }
+        if (o.headless && failures().failed) return 3;
+    }
+    if (o.headless) {
+        for (int i = 0; i < o.frames && !failures().failed; ++i) host.stepFrame();
+        if (failures().failed) return 3;
+        return finish(o, host);
+    }
+
+    // Window: after a replay, play on in real time until the window closes.
+    bool written = false;
+    if (!o.script.empty()) {
+        for (int i = 0; i < o.frames && !host.stopped(); ++i) host.stepFrame();
+        if (int rc = finish(o, host)) return rc;
+        written = true;
+    }
+    auto last = std::chrono::steady_clock::now();
+    while (!g_quitRequested && eng::Graphics::pumpEvents()) {
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        engine.step(std::clamp(dt, 0.f, 0.1f));
+        eng::Graphics::renderFrame();
+    }
+    return written ? 0 : finish(o, host);
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    std::string err;
+    if (!parseOptions(args, o, err)) {
+        std::cerr << "pretend-play: " << err << "\n" << usage();
+        return 2;
+    }
+    if (o.help) {
+        std::cout << usage();
+        return 0;
+    }
+    return run(o);
+}
+
 }  // namespace app

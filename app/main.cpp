@@ -1,2 +1,3 @@
-#include <cstdio>
-int main() { std::puts("pretend-play"); return 0; }
+#include "app/App.h"
+
+int main(int argc, char** argv) { return app::main(argc, argv); }

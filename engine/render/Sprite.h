@@ -3,6 +3,11 @@
 // pixel size / pixels-per-unit) and a pivot (0..1 in each axis, from the lower-left corner).
 // Defaults: 100 pixels per unit, pivot at the centre; content/sprites/NAME.json may override
 // {"pixelsPerUnit": 100, "pivot": [0.5, 0.5], "border": [l, b, r, t]}.
+//
+// The pixel size of an SVG is its width and height attributes (or its viewBox). The picture is
+// rasterised by the renderer only at the sizes it is actually drawn at, so a sprite drawn larger
+// than its pixel size stays crisp.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,12 +32,28 @@ public:
     // A generated solid-colour sprite (white by default; colour it with the renderer).
     bool solid() const { return solid_; }
     Color solidColor() const { return solidColor_; }
+    // Identity for the renderer's caches of rasterised pictures; a copy gets its own.
+    uint64_t uid() const { return uid_.value; }
 
     static std::shared_ptr<Sprite> makeSolid(const std::string& name, int pw, int ph, float ppu = 100.f, Color c = {});
     static std::shared_ptr<Sprite> make(const std::string& name, const std::string& file, int pw, int ph, float ppu, Vec2 pivot);
     void setBorder(float l, float b, float r, float t) { border_[0] = l; border_[1] = b; border_[2] = r; border_[3] = t; }
+    void setPivot(Vec2 p) { pivot_ = p; }
+
+    // The asset loader of kind "sprite": content/sprites/NAME.svg or NAME.png, with the optional
+    // sidecar NAME.json. Null with an error naming the sprite and the files tried or the bad field.
+    static std::shared_ptr<Sprite> load(const std::string& name, std::string& error);
+    // Pixel size of an SVG document from its root element (width/height, else viewBox). False when
+    // the document gives neither in absolute units.
+    static bool svgPixelSize(const std::string& svgText, int& w, int& h);
 
 private:
+    struct Uid {
+        uint64_t value;
+        Uid();
+        Uid(const Uid&);
+        Uid& operator=(const Uid&);
+    };
     std::string name_, file_;
     int pw_ = 1, ph_ = 1;
     float ppu_ = 100.f;
@@ -40,6 +61,7 @@ private:
     float border_[4] = {0, 0, 0, 0};
     bool solid_ = false;
     Color solidColor_{};
+    Uid uid_;
 };
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
 
@@ -6,6 +7,9 @@ namespace eng {
 
 enum class SpriteDrawMode { Simple, Sliced, Tiled };
 
+// Draws a sprite at its object's placement (position, rotation, scale). Flips mirror the picture
+// about the object's origin (the sprite's pivot), so a flipped sprite with its pivot at a side
+// extends to the other side.
 class SpriteRenderer : public Renderer2D, public ColorTarget {
 public:
     std::shared_ptr<Sprite> sprite;
@@ -26,6 +30,18 @@ public:
 
     Color tweenColor() const override { return color; }
     void setTweenColor(Color c) override { color = c; }
+
+    // What the state dump adds for this component: sortingLayer, order, color, sprite.
+    Json dumpExtra() const;
+};
+
+template <>
+struct EnumNames<SpriteDrawMode> {
+    static const std::vector<std::pair<const char*, SpriteDrawMode>>& values() {
+        static const std::vector<std::pair<const char*, SpriteDrawMode>> v{
+            {"simple", SpriteDrawMode::Simple}, {"sliced", SpriteDrawMode::Sliced}, {"tiled", SpriteDrawMode::Tiled}};
+        return v;
+    }
 };
 
 }  // namespace eng

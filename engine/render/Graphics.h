@@ -1,0 +1,71 @@
+#pragma once
+// The picture: a window or an off-screen target, one per process. Every frame is drawn by SDL's
+// software renderer onto a surface (no display needed); a window's renderer (accelerated where
+// available) only presents that picture 1:1. So a window shows exactly what headless runs,
+// tests and screenshots see, pixel for pixel.
+//
+// A frame is drawn as: the whole output black, then the game view (the largest rectangle of the
+// game's aspect centred in the output: black bars when the window's aspect differs) cleared with
+// the main camera's background colour, the world's renderers through Camera::main() in drawing
+// order, then the screen passes (user-interface canvases) in their order.
+//
+// Screen::width()/height() are the game view's size in output pixels; positions given to Input
+// are screen pixels of that view from its lower-left corner.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/render/Renderer.h"
+#include "engine/services/Screen.h"
+
+namespace eng {
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr bool operator==(const Rgba8&) const = default;
+};
+
+class Graphics {
+public:
+    // Off-screen target of w x h pixels; the game view fills it unless setDesignSize says otherwise.
+    static bool openOffscreen(int w, int h, std::string& error);
+    // A resizable window of w x h pixels (the game's size).
+    static bool openWindow(int w, int h, const std::string& title, std::string& error);
+    static void close();
+    static bool isOpen();
+    static bool windowed();
+
+    // The game's size: its aspect is kept inside the output.
+    static void setDesignSize(int w, int h);
+    // Output size in pixels and the game view inside it (from the output's top-left corner).
+    static int outputWidth();
+    static int outputHeight();
+    static Rect gameView();
+
+    // Draws one frame (and shows it in the window).
+    static void renderFrame();
+    // Writes the last frame as PNG. False with an error naming the file.
+    static bool saveScreenshot(const std::string& path, std::string& error);
+    // A pixel of the last frame, in output pixels from the top-left corner (as in the PNG). Outside:
+    // all zero.
+    static Rgba8 readPixel(int x, int y);
+    // Output pixel (top-left origin) -> screen pixel of the game view (lower-left origin), clamped
+    // to the view.
+    static Vec2 outputToScreen(Vec2 outputPx);
+
+    // Window only: turns window events into Input (left button -> touch 0, Escape/Backspace -> back
+    // key, F11 -> fullscreen). False once the window was asked to close.
+    static bool pumpEvents();
+    static void toggleFullscreen();
+
+    // Passes drawn after the world, in screen pixels from the lower-left corner of the game view,
+    // lower order first (the UI module adds its canvases here).
+    using ScreenPass = std::function<void(DrawContext&)>;
+    static void addScreenPass(int order, ScreenPass pass);
+
+    // Back-end statistics (tests, benchmarks).
+    static int texturesCached();
+    static long rasterisations();
+};
+
+}  // namespace eng
