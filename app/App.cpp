@@ -16,7 +16,11 @@
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/StateDump.h"
-#include "engine/services/AppConfig.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/services/Device.h"
+#include "engine/services/Settings.h"
+#include "engine/tween/Tween.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -285,6 +289,35 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     return true;
 }
 
+// A desktop has no vibration motor: a short shake of the camera shows it instead.
+void shakeCamera() {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    eng::Ref<eng::Transform> t(&cam->transform());
+    auto last = std::make_shared<float>(0.f);
+    eng::Tweens::floatTo(
+        &cam->transform(), [] { return 0.f; },
+        [t, last](float x) {
+            if (!t) return;
+            float offset = x >= 1.f ? 0.f : 0.06f * (1.f - x) * std::sin(x * 40.f);
+            eng::Vec3 p = t->localPosition();
+            p.x += offset - *last;
+            *last = offset;
+            t->setLocalPosition(p);
+        },
+        1.f, 0.25f)
+        .setEase(eng::Ease::Linear);
+    eng::Log::info("vibrate");
+}
+
+// Stored settings are written when the game ends, however it ends.
+struct SettingsSaver {
+    ~SettingsSaver() {
+        std::string err;
+        if (!eng::Settings::saveShared(&err) && !err.empty()) eng::Log::warning(err);
+    }
+};
+
 int run(const Options& o) {
     Script script;
     std::string err;
@@ -292,13 +325,17 @@ int run(const Options& o) {
         std::cerr << "pretend-play: " << err << "\n";
         return 2;
     }
-    eng::AppConfig::setDataDir(o.dataDir);
-    eng::AppConfig::setOnline(o.online < 0 ? !o.headless : o.online == 1);
+    if (!o.dataDir.empty()) eng::Settings::setDataDir(o.dataDir);
+    // Headless runs are offline unless told otherwise, so scripted runs never depend on the network.
+    eng::Device::setInternetReachable(o.online < 0 ? !o.headless : o.online == 1);
+    eng::Device::setVibrateHandler(shakeCamera);
+    eng::AudioSystem::setBackendPreference(o.headless ? eng::AudioSystem::Backend::Silent : eng::AudioSystem::Backend::Mixer);
     eng::Random::seed(o.seed);
     failures() = LoadFailures{};
     g_quitRequested = false;
 
     eng::Engine engine;
+    SettingsSaver saver;
     bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
                              : eng::Graphics::openWindow(o.width, o.height, "Pretend Play", err);
     if (!opened) {
@@ -360,7 +397,7 @@ int run(const Options& o) {
         written = true;
     }
     auto last = std::chrono::steady_clock::now();
-    while (!g_quitRequested && eng::Graphics::pumpEvents()) {
+    while (!g_quitRequested && !eng::Device::quitRequested() && eng::Graphics::pumpEvents()) {
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -252,10 +252,15 @@ UiSystem::UiSystem() {
     ptr() = PointerState{};
     installQueries();
 }
-UiSystem::~UiSystem() { ptr() = PointerState{}; }
+UiSystem::~UiSystem() {
+    ptr() = PointerState{};
+    Input::setPointerOverUiQuery(nullptr);
+    Input::setUiSelectedQuery(nullptr);
+}
 
-// Input may be reset between frames by its own module: keep the UI's answers plugged in.
-void UiSystem::beginFrame() { installQueries(); }
+// The input system (created first) starts every engine with no UI answers; Input::reset() keeps
+// them, so installing once per engine is enough, and tests may plug in answers of their own.
+void UiSystem::beginFrame() {}
 
 void UiSystem::pointerStep() {
     PointerState& s = ptr();
