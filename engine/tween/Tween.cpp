@@ -432,16 +432,25 @@ void Tweens::update(float dt) {
         d->dead = true;
         if (d->onComplete && (d->owner.isNull() || ObjectTable::get(d->owner))) d->onComplete();
     }
-    // Drop finished tweens.
-    std::vector<std::unique_ptr<TweenData>> keep;
-    keep.reserve(s.list.size());
-    for (auto& d : s.list) {
-        if (d->dead)
-            s.byId.erase(d->id);
-        else
-            keep.push_back(std::move(d));
+    // Drop finished tweens (only when some ended: most frames nothing does).
+    bool anyDead = false;
+    for (auto& d : s.list)
+        if (d->dead) {
+            anyDead = true;
+            break;
+        }
+    if (anyDead) {
+        size_t w = 0;
+        for (size_t r = 0; r < s.list.size(); ++r) {
+            if (s.list[r]->dead) {
+                s.byId.erase(s.list[r]->id);
+                continue;
+            }
+            if (w != r) s.list[w] = std::move(s.list[r]);
+            ++w;
+        }
+        s.list.resize(w);
     }
-    s.list.swap(keep);
     s.updating = false;
 }
 
