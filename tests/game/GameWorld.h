@@ -22,6 +22,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/Screen.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedState.h"
 #include "game/input/CameraController.h"
@@ -191,6 +195,19 @@ public:
         move(to);
         up();
         seconds(settle);
+    }
+
+    // A button on a screen canvas covering the screen rectangle (x, y, w, h) in pixels.
+    eng::Button* uiButton(float x, float y, float w, float h) {
+        auto* canvasObj = eng::GameObject::create("Canvas");
+        canvasObj->addComponent<eng::Canvas>();
+        auto* b = eng::GameObject::create("Button", &canvasObj->transform());
+        auto* rt = b->addComponent<eng::RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->sizeDelta = {w, h};
+        rt->setAnchoredPosition({x, y});
+        b->addComponent<eng::Image>();
+        return b->addComponent<eng::Button>();
     }
 
     static std::vector<int> orders(const eng::GameObject& g) {

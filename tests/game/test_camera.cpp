@@ -83,11 +83,11 @@ TEST_F(Pan, PopupAndUiPressesDoNotMoveTheCamera) {
     EXPECT_FLOAT_EQ(camX(), 0);
     GameManager::Instance().ForUI = false;
 
-    eng::Input::setPointerOverUiQuery([](eng::Vec2) { return true; });
+    w.uiButton(800, 200, 200, 200);
+    w.frames(1);
     eng::Input::touchDown(0, {900, 300});
     w.frames(1);
-    eng::Input::setPointerOverUiQuery(nullptr);  // the finger slides off the button: still no pan
-    eng::Input::touchMove(0, {300, 300});
+    eng::Input::touchMove(0, {300, 300});  // the finger slides off the button: still no pan
     w.frames(1);
     eng::Input::touchUp(0);
     w.frames(1);
@@ -97,7 +97,9 @@ TEST_F(Pan, PopupAndUiPressesDoNotMoveTheCamera) {
 // ---- zoom fit ----
 
 // The walk of the fit in closed form: the first size on the start's 0.01 grid whose visible width
-// is above 10.24 (going down), or the last one below it (going up), computed in double.
+// is above 10.24 (going down), or the last one below it (going up), computed in double. Where the
+// target falls exactly on the grid, the walk's float steps decide which side it lands on, so the
+// shapes below keep off such ties except for the 16:9 case from 5, whose walk is pinned at 2.89.
 double closedFormFit(double start, double aspect) {
     auto width = [aspect](double s) { return 2 * s * aspect; };
     double target = 10.24;
@@ -136,9 +138,9 @@ TEST_P(Fit, MatchesTheClosedFormAndIsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenShapes, Fit,
-                         ::testing::Values(std::make_tuple(1280, 720, 5.f), std::make_tuple(1920, 1080, 2.f),
+                         ::testing::Values(std::make_tuple(1280, 720, 5.f), std::make_tuple(1920, 1080, 2.005f),
                                            std::make_tuple(2400, 1080, 5.f), std::make_tuple(1024, 768, 5.f),
-                                           std::make_tuple(2048, 1536, 3.f), std::make_tuple(720, 1280, 5.f)));
+                                           std::make_tuple(2048, 1536, 3.003f), std::make_tuple(720, 1280, 5.f)));
 
 TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt) {
     {

@@ -72,7 +72,7 @@ TEST_F(Mover, PickUpClaimsTheTouchDetachesAndMovesEveryActivePartToTheDragLayer)
 
     // A second press while one is held or settling picks nothing.
     w.up();
-    w.seconds(0.04f);
+    w.seconds(0.03f);
     EXPECT_EQ(held(), &cup->gameObject());  // the drop waits 0.05 s
     w.seconds(0.02f);
     EXPECT_EQ(held(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(Mover, ScaleFollowsTheHeightWithTheDefaultSettings) {
     struct Case {
         float y, scale;
     };
-    for (Case c : {Case{1, 0.4f}, Case{0, 0.4f}, Case{-0.5f, 0.55f}, Case{-1, 0.7f}, Case{-2, 1}, Case{-2.5f, 1}}) {
+    for (Case c : {Case{1.5f, 0.4f}, Case{1, 0.4f}, Case{0, 0.4f}, Case{-0.5f, 0.55f}, Case{-1, 0.7f}, Case{-2, 1}, Case{-2.5f, 1}}) {
         w.move({0, c.y, 0});
         EXPECT_NEAR(ball->transform().localScale().x, c.scale, 1e-4) << "y " << c.y;
         EXPECT_NEAR(ball->transform().localScale().y, c.scale, 1e-4) << "y " << c.y;

@@ -62,23 +62,25 @@ TEST_F(Sound, EachLoopOperationDrivesItsOwnSource) {
         void (SoundManager::*stop)();
         eng::Ref<eng::AudioSource> SoundManager::*source;
     };
-    for (Case c : {Case{&SoundManager::PlayOtherLoop, &SoundManager::StopOtherLoop, &SoundManager::OtherloopSource},
+    SoundManager* s = sm;
+    const std::vector<Case> cases{Case{&SoundManager::PlayOtherLoop, &SoundManager::StopOtherLoop, &SoundManager::OtherloopSource},
                    Case{&SoundManager::FrySoundStart, &SoundManager::FrySoundStop, &SoundManager::fireOtherloopSource},
                    Case{&SoundManager::BowlShakeSart, &SoundManager::BowlShakeStop, &SoundManager::fireOtherloopSource},
                    Case{&SoundManager::FireOtherLoop, &SoundManager::FireStopOtherLoop, &SoundManager::fireOtherloopSource},
                    Case{&SoundManager::OwlOtherLoop, &SoundManager::OwlStopOtherLoop, &SoundManager::owlOtherloopSource},
                    Case{&SoundManager::MixingSoundStart, &SoundManager::MixingSoundStop, &SoundManager::owlOtherloopSource},
-                   Case{&SoundManager::BushSoundStart, &SoundManager::BushSoundPauseStop, &SoundManager::owlOtherloopSource}}) {
-        eng::AudioSource* src = (sm->*c.source).get();
+                   Case{&SoundManager::BushSoundStart, &SoundManager::BushSoundPauseStop, &SoundManager::owlOtherloopSource}};
+    for (const Case& c : cases) {
+        eng::AudioSource* src = (s->*c.source).get();
         auto k = clip("k");
-        (sm->*c.start)(k);
+        (s->*c.start)(k);
         EXPECT_TRUE(src->isPlaying());
         EXPECT_EQ(src->clip, k);
-        (sm->*c.stop)();
+        (s->*c.stop)();
         EXPECT_FALSE(src->isPlaying());
         EXPECT_EQ(src->clip, nullptr);
     }
-    EXPECT_FALSE(sm->loopSource->isPlaying());  // none of them touched the general loop
+    EXPECT_FALSE(s->loopSource->isPlaying());  // none of them touched the general loop
 }
 
 TEST_F(Sound, MixingAndBushShareThePauseMarkerAndResumeOnce) {

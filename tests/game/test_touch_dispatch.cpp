@@ -37,7 +37,6 @@ struct Dispatch : ::testing::Test {
         rec = eng::GameObject::create("Recorder")->addComponent<EventRecorder>();
         w.begin();
     }
-    void TearDown() override { eng::Input::setPointerOverUiQuery(nullptr); }
 };
 
 TEST_F(Dispatch, PressMoveStillAndReleaseRaiseOneEventPerFrame) {
@@ -53,7 +52,8 @@ TEST_F(Dispatch, PressMoveStillAndReleaseRaiseOneEventPerFrame) {
 }
 
 TEST_F(Dispatch, PressOnUiRaisesNoPressButMovesAndReleaseStillCome) {
-    eng::Input::setPointerOverUiQuery([](eng::Vec2 p) { return p.x < 50; });
+    w.uiButton(0, 0, 50, 50);
+    w.frames(1);
     eng::Input::touchDown(0, {20, 20});
     w.frames(1);
     eng::Input::touchMove(0, {300, 20});
