@@ -12,9 +12,11 @@ struct Table {
     std::vector<uint32_t> freeList;
     size_t live = 0;
 };
+// Never destroyed: objects held by other statics (cached templates, persistent objects) may be
+// released at exit after this table would have been, whatever the order of static destruction.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table();
+    return *t;
 }
 }  // namespace
 

@@ -116,8 +116,10 @@ void FieldCodec<Color>::read(const Json& j, Color& v, FieldReader&) {
 }
 
 void FieldCodec<LayerMask>::read(const Json& j, LayerMask& v, FieldReader&) {
-    if (j.is_number_unsigned() || j.is_number_integer()) {
-        v.bits = static_cast<uint32_t>(j.get<long long>());
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > 0xFFFFFFFFull : j.get<int64_t>() < 0 || j.get<int64_t>() > 0xFFFFFFFFll)
+            throw FieldError("a list of layer names, \"Everything\", or a bit mask from 0 to 4294967295");
+        v.bits = static_cast<uint32_t>(j.get<uint64_t>());
         return;
     }
     if (j.is_string() && j.get<std::string>() == "Everything") {

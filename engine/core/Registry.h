@@ -8,7 +8,9 @@
 //   ENG_COMPONENT(CharacterManager, "CharacterManager", [](auto& t) { t.template inherit<Interactable>(); ... });
 //
 // Field values are converted by FieldCodec<T> (specialise it for new value kinds).
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -92,6 +94,10 @@ struct ComponentType {
     std::vector<FieldDesc> ownFields;
     std::vector<std::type_index> bases;  // inherited field tables, outermost first
     bool engineType = false;  // engine components: the dump writes their state, not only fields
+    // Keys an engine component adds to its entry in the state dump (after "type" and "enabled").
+    // Types without it get their registered fields under "fields". Inherited by registered subtypes
+    // that have none of their own.
+    std::function<void(const Component&, Json&)> dumpExtra;
 
     // Inherited fields first, then own fields, in declaration order.
     const std::vector<FieldDesc>& fields() const;
@@ -168,6 +174,11 @@ public:
         t_.engineType = true;
         return *this;
     }
+    // What the state dump writes for this type besides "type" and "enabled" (see ComponentType).
+    TypeBuilder& dumpExtra(std::function<void(const T&, Json&)> fn) {
+        t_.dumpExtra = [fn = std::move(fn)](const Component& c, Json& out) { fn(static_cast<const T&>(c), out); };
+        return *this;
+    }
     // Types that are not created from files (abstract bases, Transform).
     TypeBuilder& noFactory() {
         t_.create = nullptr;
@@ -198,11 +209,31 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     static void read(const Json& j, T& v, FieldReader&) {
         if (!j.is_number()) throw FieldError("a number");
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))))
-                throw FieldError("a whole number");
-            v = static_cast<T>(j.get<long long>());
+            using L = std::numeric_limits<T>;
+            auto range = [] {
+                return "a whole number from " + std::to_string(static_cast<long long>(L::min())) + " to " +
+                       std::to_string(static_cast<unsigned long long>(L::max()));
+            };
+            if (j.is_number_unsigned()) {
+                auto u = j.get<uint64_t>();
+                if (u > static_cast<uint64_t>(L::max())) throw FieldError(range());
+                v = static_cast<T>(u);
+            } else if (j.is_number_integer()) {
+                auto s = j.get<int64_t>();
+                if (std::cmp_less(s, L::min()) || std::cmp_greater(s, L::max())) throw FieldError(range());
+                v = static_cast<T>(s);
+            } else {
+                // Checked before any cast: converting an out-of-range double is undefined.
+                double d = j.get<double>();
+                if (!std::isfinite(d) || d != std::floor(d)) throw FieldError("a whole number");
+                if (d < static_cast<double>(L::min()) || d >= std::ldexp(1.0, L::digits)) throw FieldError(range());
+                v = static_cast<T>(d);
+            }
         } else {
-            v = j.get<T>();
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+                throw FieldError("a number within range");
+            v = static_cast<T>(d);
         }
     }
     static Json write(const T& v, FieldWriter&) { return v; }
@@ -235,7 +266,10 @@ inline std::vector<float> readFloats(const Json& j, size_t minN, size_t maxN, co
     std::vector<float> out;
     for (auto& e : j) {
         if (!e.is_number()) throw FieldError(what);
-        out.push_back(e.get<float>());
+        double d = e.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            throw FieldError(std::string(what) + " with numbers within range");
+        out.push_back(static_cast<float>(d));
     }
     return out;
 }
@@ -274,7 +308,8 @@ template <>
 struct FieldCodec<Quat> {
     static void read(const Json& j, Quat& v, FieldReader&) {
         if (j.is_number()) {
-            v = Quat::euler(0, 0, j.get<float>());
+            auto f = detail::readFloats(Json::array({j}), 1, 1, "Euler degrees [x, y, z] or a number (z)");
+            v = Quat::euler(0, 0, f[0]);
             return;
         }
         auto f = detail::readFloats(j, 3, 3, "Euler degrees [x, y, z] or a number (z)");
@@ -335,16 +370,37 @@ struct FieldCodec<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v, FieldWriter& w) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldCodec<T>::write(e, w));
+        for (const auto& e : v) a.push_back(FieldCodec<T>::write(e, w));  // const&: also std::vector<bool>
         return a;
     }
     static void remap(std::vector<T>& v, const RefRemap& m) {
-        for (auto& e : v) FieldCodec<T>::remap(e, m);
+        if constexpr (!std::is_same_v<T, bool>)
+            for (auto& e : v) FieldCodec<T>::remap(e, m);
     }
 };
 
 // References: an object by path ("Room/Shelf"), or a component of an object by
-// "Room/Shelf:TypeName" (or just "Room/Shelf": the first component of the field's type). null: none.
+// "Room/Shelf:TypeName" (or just "Room/Shelf": the first component of the field's type). When an
+// object has several components of one type, "Room/Shelf:TypeName[1]" names the second. null: none.
+namespace detail {
+// Splits "Type[2]" into "Type" and 2; plain "Type" gives index 0. False when the brackets are malformed.
+inline bool splitIndexed(const std::string& s, std::string& base, size_t& index) {
+    base = s;
+    index = 0;
+    if (s.empty() || s.back() != ']') return true;
+    auto open = s.rfind('[');
+    if (open == std::string::npos || open + 2 > s.size() - 1) return false;
+    size_t n = 0;
+    for (size_t i = open + 1; i + 1 < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9' || n > 100000) return false;
+        n = n * 10 + size_t(s[i] - '0');
+    }
+    base = s.substr(0, open);
+    index = n;
+    return true;
+}
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void read(const Json& j, Ref<T>& v, FieldReader& r) {
@@ -367,13 +423,21 @@ struct FieldCodec<Ref<T>> {
         if constexpr (std::is_same_v<T, GameObject>) {
             v = obj;
         } else {
+            std::string wanted;
+            size_t index = 0;
+            if (!detail::splitIndexed(typeName, wanted, index))
+                throw FieldError("\"path:Type\" or \"path:Type[i]\" (\"" + typeName + "\" is malformed)");
             T* found = nullptr;
             for (auto& c : obj->components()) {
                 auto* t = dynamic_cast<T*>(c.get());
                 if (!t) continue;
-                if (!typeName.empty()) {
+                if (!wanted.empty()) {
                     const ComponentType* ct = ComponentRegistry::of(*c);
-                    if (!ct || ct->name != typeName) continue;
+                    if (!ct || ct->name != wanted) continue;
+                    if (index > 0) {
+                        --index;
+                        continue;
+                    }
                 }
                 found = t;
                 break;
@@ -393,7 +457,15 @@ struct FieldCodec<Ref<T>> {
             return w.pathOf(p->gameObject());
         } else {
             const ComponentType* ct = ComponentRegistry::of(*p);
-            return w.pathOf(p->gameObject()) + ":" + (ct ? ct->name : std::string("?"));
+            std::string name = ct ? ct->name : std::string("?");
+            // The n-th component of its type on the object is written with [n] (n > 0).
+            size_t before = 0;
+            for (auto& c : p->gameObject().components()) {
+                if (c.get() == static_cast<const Component*>(p)) break;
+                if (const ComponentType* other = ComponentRegistry::of(*c); other && other == ct) ++before;
+            }
+            if (before > 0) name += "[" + std::to_string(before) + "]";
+            return w.pathOf(p->gameObject()) + ":" + name;
         }
     }
     static void remap(Ref<T>& v, const RefRemap& m) {

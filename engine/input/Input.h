@@ -4,6 +4,16 @@
 // the start of the next frame, exactly as a device reports them: a touch is Began on its first
 // frame, Moved on frames where its position changed, Stationary otherwise, Ended (or Canceled) on
 // its last frame.
+//
+// Rules kept exactly (tests and game code rely on them):
+//   - a touch that goes down and up before a frame starts is Began on that frame and Ended on the
+//     next (a tap is never lost); the same for the back key;
+//   - an Ended or Canceled touch is reported for one frame, then removed;
+//   - with multi-touch off only one touch exists at a time: a finger that lands while another is
+//     down is ignored until it lifts;
+//   - the primary pointer (the "mouse") is the touch that began while no other was primary. The
+//     button is down on its first frame, held while it lasts (not on the release frame), up on the
+//     frame it ends or is cancelled. The mouse position stays where the pointer was last.
 #include <functional>
 #include <vector>
 
@@ -52,7 +62,9 @@ public:
     static void touchCancel(int fingerId);
     static void backKeyEvent(bool down);
 
-    // Engine internal.
+    // Engine internal. reset() clears every touch, key and queued event and turns multi-touch on;
+    // the UI queries are kept (they are removed when an Engine is created, before the UI module
+    // installs its own).
     static void beginFrame();
     static void reset();
 };

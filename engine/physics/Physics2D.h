@@ -6,8 +6,14 @@
 //   - ray queries (raycastAll): nearest first, ties by collider creation order. A ray that starts
 //     inside a collider hits it at distance 0.
 // Every query includes triggers and skips disabled colliders and colliders on inactive objects.
-// Collider placement follows its object's world position, rotation and scale; a query right after
-// a move sees the new place.
+// Shapes are closed: a point on an edge is inside, and shapes that touch (share an edge or a
+// corner, within 1e-4 units) overlap. There is no skin: boxes 0.005 apart do not touch.
+// Collider placement follows its object's world position, rotation and scale (mirroring included;
+// a circle takes the larger scale); a query right after a move sees the new place. A shape without
+// area (zero scale, collinear points) takes part in no query; its bounds are still reported.
+// Offsets are plain fields: after changing one, call shapeChanged() for queries to see it at once
+// (physics steps pick it up by themselves).
+// Trigger contacts and pointer callbacks on colliders: see engine/physics/PhysicsWorld.h.
 // Returned pointers are valid for the current frame only: keep Ref<> handles across frames.
 #include <cstdint>
 #include <vector>
@@ -59,9 +65,10 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
     uint64_t creationIndex_;
     void* body_ = nullptr;       // physics internal
-    bool dirty_ = true;          // needs a transform sync before the next query
+    bool dirty_ = false;         // on the world's list of colliders to sync before the next query
     bool inWorld_ = false;
 };
 
@@ -70,8 +77,11 @@ public:
     // Size in local units. Until set (by a scene file or code), a box added to an object with a
     // sprite renderer fits that sprite.
     Vec2 size() const { return size_; }
-    void setSize(Vec2 s);
+    void setSize(Vec2 s);  // negative values are taken as 0
     bool autoSize() const { return autoSize_; }
+    // On: fit the sprite again the next time the box wakes (a copy of an unfitted template keeps
+    // fitting). Off: keep the current size.
+    void setAutoSize(bool on) { autoSize_ = on; }
     void awake() override;
 
 private:
@@ -82,7 +92,7 @@ private:
 class CircleCollider2D : public Collider2D {
 public:
     float radius() const { return radius_; }
-    void setRadius(float r);
+    void setRadius(float r);  // negative values are taken as 0
 
 private:
     float radius_ = 0.5f;
@@ -90,8 +100,9 @@ private:
 
 class PolygonCollider2D : public Collider2D {
 public:
-    // Convex polygon, counter-clockwise, in local units (3..8 points).
+    // Convex polygon in local units (3..8 points; the convex hull is used, in either winding).
     const std::vector<Vec2>& points() const { return points_; }
+    // A list of fewer than 3 or more than 8 points is refused (logged; the old points stay).
     void setPoints(std::vector<Vec2> pts);
 
 private:

@@ -78,6 +78,10 @@ bool Assets::safeName(const std::string& name, std::string& error) {
         error = "asset name \"" + name + "\" must be a name inside content/ (no absolute paths)";
         return false;
     }
+    if (name.back() == '/') {
+        error = "asset name \"" + name + "\" must name a file inside content/ (it ends with \"/\")";
+        return false;
+    }
     std::stringstream ss(name);
     std::string part;
     while (std::getline(ss, part, '/')) {

@@ -104,7 +104,11 @@ void SceneManager::setFailureHandler(FailureHandler h) { st().onFailure = std::m
 
 static std::string nameOfIndex(int index) {
     auto& b = st().buildList;
-    if (index < 0 || index >= static_cast<int>(b.size())) return "#" + std::to_string(index);
+    if (index < 0 || index >= static_cast<int>(b.size())) {
+        std::string name = "#";
+        name += std::to_string(index);
+        return name;
+    }
     return b[static_cast<size_t>(index)];
 }
 

@@ -12,11 +12,14 @@ public:
     // Game code registers shared static values by name ("ItemMover.stop"); read at dump time.
     static void registerStatic(const std::string& name, std::function<Json()> read);
     // Extra top-level sections provided by engine modules ("sounds", "analytics", "settings").
+    // The keys the dump writes itself ("scene", "objects", ...) cannot be replaced.
     static void registerSection(const std::string& key, std::function<Json()> read);
     static Json build();
     static bool writeFile(const std::string& path, std::string& error);
     // Object paths as the dump writes them ("Shelf/Point1", repeated sibling names get "[i]").
     static std::string pathOf(const GameObject& obj);
+    // The loaded object a dump path names (active scene, then persistent objects); null if none.
+    static GameObject* find(const std::string& path);
 };
 
 }  // namespace eng

@@ -321,4 +321,7 @@ TEST_F(Core, SceneLoadReplacesObjectsAtEndOfFrameAndKeepsPersistentOnes) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(SceneManager::activeScene()->name(), "One");
     EXPECT_NE(GameObject::find("Keep"), nullptr);
+    // The loader and the failure handler are process-wide: leave none that points into this test.
+    SceneManager::setLoader(nullptr);
+    SceneManager::setFailureHandler(nullptr);
 }

@@ -134,17 +134,34 @@ public:
     }
 };
 
-bool boxContains(const Box& b, eng::Vec2 p) {
-    float minx = float(b.cx - b.w / 2), maxx = float(b.cx + b.w / 2);
-    float miny = float(-b.cy - b.h / 2), maxy = float(-b.cy + b.h / 2);
-    return p.x >= minx && p.x <= maxx && p.y >= miny && p.y <= maxy;
+// A box's edges in world units, computed in float from the placed values, as the scene has them.
+struct Edges {
+    float minx, maxx, miny, maxy;
+};
+Edges edgesOf(const Box& b) {
+    float cx = float(b.cx), cy = -float(b.cy), hw = float(b.w) * 0.5f, hh = float(b.h) * 0.5f;
+    return {cx - hw, cx + hw, cy - hh, cy + hh};
 }
 
-// Boxes crossed by the segment from p straight down `len` units.
-bool boxOnRayDown(const Box& b, eng::Vec2 p, float len) {
-    float minx = float(b.cx - b.w / 2), maxx = float(b.cx + b.w / 2);
-    float miny = float(-b.cy - b.h / 2), maxy = float(-b.cy + b.h / 2);
-    return p.x >= minx && p.x <= maxx && miny <= p.y && maxy >= p.y - len;
+bool boxContains(const Box& b, eng::Vec2 p) {
+    Edges e = edgesOf(b);
+    return p.x >= e.minx && p.x <= e.maxx && p.y >= e.miny && p.y <= e.maxy;
+}
+
+// Boxes crossed by the segment from p straight down `len` units. A ray that runs exactly along a
+// box's side may or may not hit it: `slack` widens (> 0) or narrows (< 0) the box to bound the count.
+bool boxOnRayDown(const Box& b, eng::Vec2 p, float len, float slack = 0) {
+    Edges e = edgesOf(b);
+    return p.x >= e.minx - slack && p.x <= e.maxx + slack && e.miny - slack <= p.y && e.maxy + slack >= p.y - len;
+}
+// True when `count` lies between the hits certain (boxes narrowed by 1e-4) and possible (widened).
+bool rayCountPlausible(const std::vector<Box>& boxes, eng::Vec2 p, float len, size_t count) {
+    size_t lo = 0, hi = 0;
+    for (auto& b : boxes) {
+        lo += boxOnRayDown(b, p, len, -1e-4f);
+        hi += boxOnRayDown(b, p, len, 1e-4f);
+    }
+    return lo <= count && count <= hi;
 }
 
 // ---- 1. idle_frame ----
@@ -229,9 +246,7 @@ void rayAllDown() {
     long hits = 0;
     for (size_t i = 0; i < origins.size(); ++i) {
         auto found = eng::Physics2D::raycastAll(origins[i], {0, -1}, 100);
-        int brute = 0;
-        for (auto& b : boxes) brute += boxOnRayDown(b, origins[i], 100);
-        countsOk = countsOk && int(found.size()) == brute;
+        countsOk = countsOk && rayCountPlausible(boxes, origins[i], 100, found.size());
         for (size_t k = 1; k < found.size(); ++k) orderOk = orderOk && found[k - 1].distance <= found[k].distance;
         hits += long(found.size());
     }  // this untimed pass also warms up (the first 1,000 are what the warm-up needs)
@@ -349,19 +364,14 @@ void dragDrop() {
         hitsPoint += long(under.size());
         hitsRay += long(below.size());
         // Checks, untimed: brute force over every box, nearest first, and the pile's order.
-        int brutePoint = 0, bruteRay = 0;
-        auto forEachBox = [&](auto&& f) {
-            for (auto& b : boxes) f(b);
-            for (auto* g : pile) {
-                eng::Vec3 pc = g->transform().position();
-                f(Box{pc.x, -pc.y, 0.8, 0.8});
-            }
-        };
-        forEachBox([&](const Box& b) {
-            brutePoint += boxContains(b, T);
-            bruteRay += boxOnRayDown(b, T, 100);
-        });
-        countsOk = countsOk && brutePoint == int(under.size()) && bruteRay == int(below.size());
+        std::vector<Box> all = boxes;
+        for (auto* g : pile) {
+            eng::Vec3 pc = g->transform().position();
+            all.push_back(Box{pc.x, -pc.y, 0.8, 0.8});
+        }
+        int brutePoint = 0;
+        for (auto& b : all) brutePoint += boxContains(b, T);
+        countsOk = countsOk && brutePoint == int(under.size()) && rayCountPlausible(all, T, 100, below.size());
         for (size_t i = 1; i < pile.size(); ++i) {
             orderOk = orderOk && layoutY(pile[i - 1]) <= layoutY(pile[i]) &&
                       pile[i]->getComponent<eng::SpriteRenderer>()->sortingOrder == int(i + 1);
