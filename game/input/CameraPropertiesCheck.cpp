@@ -27,7 +27,8 @@ void CameraPropertiesCheck::start() {
     if (!cam) return;
     // Without a screen there is nothing to fit (and the walks below would never end).
     if (eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return;
-    float stored = eng::Settings::getFloat(kKey);
+    eng::Settings& settings = eng::Settings::shared();
+    float stored = settings.getFloat(kKey);
     if (stored != 0) {
         cameraSize = stored;
         cam->orthographicSize = cameraSize;
@@ -59,8 +60,9 @@ void CameraPropertiesCheck::start() {
         }
     }
     cameraSize = cam->orthographicSize;
-    eng::Settings::setFloat(kKey, cameraSize);
-    eng::Settings::save();
+    settings.setFloat(kKey, cameraSize);
+    std::string error;
+    if (!settings.save(&error)) eng::Log::warning("Camera size not stored: " + error);
     eng::Log::debug("Camera size fitted: " + std::to_string(cameraSize));
     cam->orthographicSize = cameraSize;
 }

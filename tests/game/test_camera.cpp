@@ -119,7 +119,7 @@ struct Fit : ::testing::TestWithParam<std::tuple<int, int, float>> {};
 TEST_P(Fit, MatchesTheClosedFormAndIsStored) {
     auto [sw, sh, start] = GetParam();
     gw::World w(false);
-    eng::Settings::setFloat("CameraSize", 0);
+    eng::Settings::shared().setFloat("CameraSize", 0);
     eng::Screen::setSize(sw, sh);
     w.cam->orthographicSize = start;
     auto* left = eng::GameObject::create("Left");
@@ -133,8 +133,8 @@ TEST_P(Fit, MatchesTheClosedFormAndIsStored) {
     double aspect = double(sw) / double(sh);
     EXPECT_NEAR(w.cam->orthographicSize, closedFormFit(start, aspect), 1e-3) << sw << "x" << sh;
     EXPECT_FLOAT_EQ(CameraPropertiesCheck::cameraSize, w.cam->orthographicSize);
-    EXPECT_FLOAT_EQ(eng::Settings::getFloat("CameraSize"), w.cam->orthographicSize);
-    eng::Settings::setFloat("CameraSize", 0);
+    EXPECT_FLOAT_EQ(eng::Settings::shared().getFloat("CameraSize"), w.cam->orthographicSize);
+    eng::Settings::shared().setFloat("CameraSize", 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenShapes, Fit,
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenShapes, Fit,
 TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt) {
     {
         gw::World w(false);
-        eng::Settings::setFloat("CameraSize", 0);
+        eng::Settings::shared().setFloat("CameraSize", 0);
         w.cam->orthographicSize = 5;
         auto* fit = w.camObj->addComponent<CameraPropertiesCheck>();
         fit->mainCam = w.cam;
@@ -153,7 +153,8 @@ TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt)
         EXPECT_NEAR(w.cam->orthographicSize, 2.89f, 0.006f);
         EXPECT_GT(w.cam->visibleRect().w, 10.24f - 1e-3f);
     }
-    float stored = eng::Settings::getFloat("CameraSize");
+    eng::Settings::resetShared();  // read back from the file it was saved to
+    float stored = eng::Settings::shared().getFloat("CameraSize");
     ASSERT_NE(stored, 0);
     {
         gw::World w(false);
@@ -164,7 +165,7 @@ TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt)
         w.begin();
         EXPECT_FLOAT_EQ(w.cam->orthographicSize, stored);
     }
-    eng::Settings::setFloat("CameraSize", 0);
+    eng::Settings::shared().setFloat("CameraSize", 0);
 }
 
 }  // namespace

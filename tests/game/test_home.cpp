@@ -14,7 +14,7 @@ struct Home : ::testing::Test {
         ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
-        eng::Settings::setFloat("CameraSize", 0);
+        eng::Settings::shared().setFloat("CameraSize", 0);
         eng::SceneFiles::install();
         std::string error;
         ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
@@ -22,7 +22,7 @@ struct Home : ::testing::Test {
         frames(2);
     }
     void TearDown() override {
-        eng::Settings::setFloat("CameraSize", 0);
+        eng::Settings::shared().setFloat("CameraSize", 0);
         ResetSharedGameState();
     }
 
