@@ -1,6 +1,7 @@
 // The first room, loaded from its scene file, played with injected touches.
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/SceneFiles.h"
+#include "engine/scene/StateDump.h"
 #include "engine/services/Settings.h"
 #include "game/input/CameraPropertiesCheck.h"
 #include "game/shell/BgSoundController.h"
@@ -207,6 +208,48 @@ TEST_F(Home, PanStopsAtBothEndsAndAHeldItemHoldsTheCamera) {
     EXPECT_FLOAT_EQ(cam()->transform().position().x, x);
     panToRightEnd();
     EXPECT_NEAR(cam()->transform().position().x, CameraController::instance->maximum_CameraX, 1e-3);
+}
+
+TEST_F(Home, StateDumpCarriesTheClaimsAndTheHeldItem) {
+    Interactable* duck = item("Duck");
+    eng::Input::touchDown(0, screenOf(duck->transform().position()));
+    frames(1);
+    eng::Json statics = eng::StateDump::build()["statics"];
+    EXPECT_EQ(statics["ItemMover.selectedItem"], "Duck");  // held at the root of the scene
+    EXPECT_EQ(statics["ItemMover.stop"], true);
+    EXPECT_EQ(statics["CameraController.stop"], true);
+    EXPECT_EQ(statics["GameManager.ForUI"], false);
+    ASSERT_EQ(statics["ItemMover.previousPosition"].size(), 3u);
+    EXPECT_NEAR(statics["ItemMover.previousPosition"][0].get<double>(), -11.5, 1e-5);
+    EXPECT_NEAR(statics["ItemMover.previousPosition"][1].get<double>(), -2.3, 1e-5);
+    for (const char* k : {"GameManager.counter", "GameManager.selectedlevelNo", "GameManager.showAds"})
+        EXPECT_TRUE(statics.contains(k)) << k;
+}
+
+TEST(StartScreen, TapStartsTheFirstRoomAndTheMusicCarriesOn) {
+    eng::Engine engine;
+    ResetSharedGameState();
+    eng::SceneFiles::install();
+    std::string error;
+    ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
+    ASSERT_TRUE(eng::SceneManager::loadNow(eng::SceneManager::buildList().at(0), &error)) << error;
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Start");
+    engine.step(gw::kDt);
+    BgSoundController* music = BgSoundController::Instance();
+    ASSERT_NE(music, nullptr);
+
+    eng::Input::touchDown(0, {640, 300});
+    engine.step(gw::kDt);
+    eng::Input::touchUp(0);
+    engine.step(gw::kDt);
+    engine.step(gw::kDt);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Home");
+    EXPECT_EQ(BgSoundController::Instance(), music);
+    EXPECT_TRUE(music->getComponent<eng::AudioSource>()->isPlaying());
+    int copies = 0;
+    eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& g) { copies += g.name == "BgSound"; });
+    EXPECT_EQ(copies, 1);
+    ResetSharedGameState();
 }
 
 }  // namespace
