@@ -26,10 +26,8 @@ void MainScript::awake() {
 void MainScript::start() { eng::Input::setMultiTouchEnabled(multiTouch); }
 
 void MainScript::update() {
-    if (eng::Input::touchCount() == 0) {
-        pollMouse();
-        return;
-    }
+    // On a desktop the window turns the left mouse button into touch 0, so this one path serves both.
+    if (eng::Input::touchCount() == 0) return;
     eng::Touch t = eng::Input::getTouch(0);
     switch (t.phase) {
         case eng::TouchPhase::Began:
@@ -40,22 +38,6 @@ void MainScript::update() {
         case eng::TouchPhase::Ended: OnMouseEnded.raise(); break;
         case eng::TouchPhase::Stationary:
         case eng::TouchPhase::Canceled: break;
-    }
-}
-
-void MainScript::pollMouse() {
-    eng::Vec3 pos = eng::Input::mousePosition();
-    if (eng::Input::getMouseButtonDown()) {
-        lastMouse_ = pos;
-        if (pressBlockedByUi(pos.xy())) return;
-        OnMouseDown.raise(eng::Vec3{pos.x, pos.y, 0});
-    } else if (eng::Input::getMouseButton()) {
-        if (pos.x != lastMouse_.x || pos.y != lastMouse_.y) {
-            lastMouse_ = pos;
-            OnMouseMoved.raise();
-        }
-    } else if (eng::Input::getMouseButtonUp()) {
-        OnMouseEnded.raise();
     }
 }
 

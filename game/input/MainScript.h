@@ -35,9 +35,4 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-
-private:
-    // Desktop without a touch screen: the primary mouse button stands in for the first touch.
-    void pollMouse();
-    eng::Vec3 lastMouse_{};
 };
