@@ -1,0 +1,46 @@
+#pragma once
+// Device services. On a desktop they act visibly or log; tests read what was asked of them.
+//   vibrate        a short camera shake through the handler the camera side installs (default: logs "vibrate")
+//   openURL        logs the address and opens nothing (it never reaches a shell); kept in openedUrls()
+//   quit           sets a flag the executable reads to end its loop
+//   keep awake     a flag (the window build keeps the screen saver off while it is set)
+//   identifier     the application identifier (store page addresses), "com.pretendplay.game"
+//   reachability   whether the internet can be reached (--online / --offline; tests set it)
+// Screen size and safe area are in Screen.h.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class Device {
+public:
+    static void vibrate();
+    // Null puts the default back.
+    static void setVibrateHandler(std::function<void()> handler);
+    static int vibrationCount();
+
+    static void openURL(const std::string& url);
+    static const std::vector<std::string>& openedUrls();
+
+    static void quit();
+    static bool quitRequested();
+
+    static void setKeepScreenAwake(bool on);
+    static bool keepScreenAwake();
+
+    static std::string applicationIdentifier();
+    static void setApplicationIdentifier(const std::string& id);
+
+    static bool internetReachable();
+    static void setInternetReachable(bool on);
+
+    // Back to the start-up state: default handler, nothing recorded, online, default identifier.
+    static void reset();
+    // What was asked of the device (the state dump's "device").
+    static nlohmann::json toJson();
+};
+
+}  // namespace eng

@@ -1,0 +1,238 @@
+#include "engine/services/Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+struct Shared {
+    fs::path dir;
+    bool dirSet = false;
+    std::unique_ptr<Settings> store;
+};
+Shared& sharedState() {
+    static Shared s;
+    return s;
+}
+
+struct BadFile : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes all of `text` to `path` and flushes it to the disk.
+bool writeDurably(const fs::path& path, const std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = path.string() + ": cannot be created (" + std::strerror(errno) + ")";
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = path.string() + ": cannot be written (" + std::strerror(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = path.string() + ": cannot be flushed (" + std::strerror(errno) + ")";
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+fs::path Settings::dataDir() {
+    Shared& s = sharedState();
+    if (s.dirSet) return s.dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "pretend-play";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/pretend-play";
+    return fs::current_path() / "pretend-play-data";
+}
+
+void Settings::setDataDir(const fs::path& dir) {
+    Shared& s = sharedState();
+    s.dir = dir;
+    s.dirSet = !dir.empty();
+    s.store.reset();
+}
+
+Settings& Settings::shared() {
+    Shared& s = sharedState();
+    if (!s.store) s.store = std::make_unique<Settings>(dataDir());
+    return *s.store;
+}
+
+bool Settings::saveShared(std::string* error) {
+    Shared& s = sharedState();
+    if (!s.store || !s.store->hasUnsavedChanges()) return true;
+    return s.store->save(error);
+}
+
+void Settings::resetShared() { sharedState().store.reset(); }
+
+Settings::Settings(fs::path dir) : dir_(std::move(dir)) { load(); }
+
+void Settings::load() {
+    const fs::path path = file();
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !ec) return;  // first start: defaults, nothing to report
+    try {
+        if (!fs::is_regular_file(path, ec)) throw BadFile("not a file");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw BadFile(std::string("cannot be opened: ") + std::strerror(errno));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Json j;
+        try {
+            j = Json::parse(ss.str());
+        } catch (const Json::parse_error& e) {
+            throw BadFile(std::string("not valid JSON: ") + e.what());
+        }
+        if (!j.is_object()) throw BadFile("expected an object");
+        std::map<std::string, Value> values;
+        auto section = [&](const char* name, auto&& read) {
+            auto it = j.find(name);
+            if (it == j.end()) return;
+            if (!it->is_object()) throw BadFile(std::string(name) + ": expected an object of values by key");
+            for (auto e = it->begin(); e != it->end(); ++e) read(std::string(name) + "." + e.key(), e.key(), e.value());
+        };
+        section("ints", [&](const std::string& field, const std::string& key, const Json& v) {
+            if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+                v.get<long long>() > std::numeric_limits<int>::max())
+                throw BadFile(field + ": expected a whole number");
+            values[key] = static_cast<int>(v.get<long long>());
+        });
+        section("floats", [&](const std::string& field, const std::string& key, const Json& v) {
+            if (!v.is_number()) throw BadFile(field + ": expected a number");
+            values[key] = v.get<float>();
+        });
+        section("strings", [&](const std::string& field, const std::string& key, const Json& v) {
+            if (!v.is_string()) throw BadFile(field + ": expected a string");
+            values[key] = v.get<std::string>();
+        });
+        values_ = std::move(values);
+    } catch (const BadFile& e) {
+        // Keep the bad file for a look later; the game goes on with defaults and its next save
+        // writes a fresh file in its place.
+        fs::path aside = path;
+        aside += ".corrupt";
+        std::error_code mv;
+        fs::rename(path, aside, mv);
+        std::string where = mv ? "could not be moved aside (" + mv.message() + ")" : "moved aside as " + aside.string();
+        Log::warning("settings: " + path.string() + " is unreadable (" + e.what() + "); " + where + "; starting with defaults");
+        values_.clear();
+    }
+}
+
+int Settings::getInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    return def;
+}
+
+float Settings::getFloat(const std::string& key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* v = std::get_if<float>(&it->second)) return *v;
+    return def;
+}
+
+std::string Settings::getString(const std::string& key, const std::string& def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return def;
+}
+
+void Settings::setInt(const std::string& key, int value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+void Settings::setFloat(const std::string& key, float value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+void Settings::setString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+void Settings::deleteKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+void Settings::deleteAll() {
+    if (!values_.empty()) dirty_ = true;
+    values_.clear();
+}
+
+Json Settings::toJson() const {
+    Json out = Json::object();
+    for (auto& [k, v] : values_) std::visit([&](const auto& x) { out[k] = x; }, v);
+    return out;
+}
+
+bool Settings::save(std::string* error) {
+    Json ints = Json::object(), floats = Json::object(), strings = Json::object();
+    for (auto& [k, v] : values_) {
+        if (auto* i = std::get_if<int>(&v)) ints[k] = *i;
+        else if (auto* f = std::get_if<float>(&v)) floats[k] = *f;
+        else strings[k] = std::get<std::string>(v);
+    }
+    Json j = {{"format", 1}, {"ints", ints}, {"floats", floats}, {"strings", strings}};
+    std::string text = j.dump(2) + "\n";
+
+    std::string err;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    fs::path tmp = file();
+    tmp += ".tmp-" + std::to_string(::getpid());
+    bool ok = !ec || fs::is_directory(dir_);
+    if (!ok) err = dir_.string() + ": cannot be created (" + ec.message() + ")";
+    if (ok) ok = writeDurably(tmp, text, err);
+    if (ok) {
+        fs::rename(tmp, file(), ec);
+        if (ec) {
+            ok = false;
+            err = file().string() + ": cannot be replaced (" + ec.message() + ")";
+        }
+    }
+    if (!ok) {
+        fs::remove(tmp, ec);
+        Log::warning("settings: not saved: " + err);
+        if (error) *error = err;
+        return false;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace eng

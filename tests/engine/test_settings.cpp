@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/StateDump.h"
+#include "engine/services/Device.h"
+#include "engine/services/Settings.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int logLinesWith(const std::string& needle) {
+    int n = 0;
+    for (auto& l : Log::lines()) n += l.find(needle) != std::string::npos;
+    return n;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pp_settings_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Settings::setDataDir(dir);
+        Log::clear();
+    }
+    void TearDown() override {
+        Settings::setDataDir({});
+        fs::remove_all(dir);
+    }
+    fs::path file() const { return dir / "settings.json"; }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, AbsentKeysReadTheirDefaultsAndKindsStayApart) {
+    Settings s(dir);
+    EXPECT_EQ(s.getInt("Volume"), 0);
+    EXPECT_EQ(s.getFloat("CameraSize"), 0.f);
+    EXPECT_EQ(s.getString("Privacy"), "");
+    EXPECT_EQ(s.getInt("Volume", 7), 7);
+    EXPECT_FALSE(s.hasKey("Volume"));
+
+    s.setFloat("CameraSize", 5.4f);
+    EXPECT_EQ(s.getInt("CameraSize"), 0);  // a float key does not read as an int
+    EXPECT_FLOAT_EQ(s.getFloat("CameraSize"), 5.4f);
+    s.setInt("CameraSize", 3);  // a key holds one value of one kind
+    EXPECT_EQ(s.getFloat("CameraSize", -1.f), -1.f);
+    EXPECT_EQ(s.getInt("CameraSize"), 3);
+
+    s.setString("Privacy", "accepted");
+    s.setInt("Music", 1);
+    s.deleteKey("Music");
+    EXPECT_FALSE(s.hasKey("Music"));
+    EXPECT_TRUE(s.hasKey("Privacy"));
+    s.deleteAll();
+    EXPECT_FALSE(s.hasKey("Privacy"));
+    EXPECT_FALSE(s.hasKey("CameraSize"));
+}
+
+TEST_F(SettingsTest, SavedValuesSurviveARestartWithTheirKinds) {
+    {
+        Settings s(dir);
+        s.setInt("IsFirstTime", 1);
+        s.setInt("Volume", 0);
+        s.setFloat("CameraSize", 1.0f);
+        s.setFloat("Precise", 5.123456f);
+        s.setString("Guitar", "unlocked \"yes\"");
+        s.setInt("Big", -2147483647 - 1);
+        ASSERT_TRUE(s.save());
+        EXPECT_FALSE(s.hasUnsavedChanges());
+    }
+    Settings again(dir);
+    EXPECT_EQ(again.getInt("IsFirstTime"), 1);
+    EXPECT_TRUE(again.hasKey("Volume"));
+    EXPECT_EQ(again.getInt("Volume", 9), 0);
+    EXPECT_EQ(again.getFloat("CameraSize"), 1.0f);
+    EXPECT_EQ(again.getInt("CameraSize", -1), -1);  // 1.0 stayed a float
+    EXPECT_EQ(again.getFloat("Precise"), 5.123456f);
+    EXPECT_EQ(again.getString("Guitar"), "unlocked \"yes\"");
+    EXPECT_EQ(again.getInt("Big"), -2147483647 - 1);
+}
+
+TEST_F(SettingsTest, NothingReachesTheDiskUntilSaved) {
+    Settings::shared().setInt("Music", 1);
+    EXPECT_FALSE(fs::exists(file()));
+    Settings::resetShared();  // a crash before saving
+    EXPECT_FALSE(Settings::shared().hasKey("Music"));
+
+    Settings::shared().setInt("Music", 1);
+    ASSERT_TRUE(Settings::saveShared());  // what the app does when it quits
+    Settings::resetShared();
+    EXPECT_EQ(Settings::shared().getInt("Music"), 1);
+    EXPECT_TRUE(Settings::saveShared());  // nothing new: nothing to do
+}
+
+TEST_F(SettingsTest, SaveReplacesTheFileByRenameAndLeavesNoTemporaryFile) {
+    Settings s(dir);
+    s.setInt("Volume", 1);
+    ASSERT_TRUE(s.save());
+    struct stat before {};
+    ASSERT_EQ(::stat(file().c_str(), &before), 0);
+    s.setInt("Volume", 0);
+    ASSERT_TRUE(s.save());
+    struct stat after {};
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);  // a new file took the old one's place; it was never rewritten in place
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(Settings(dir).getInt("Volume", 5), 0);
+}
+
+TEST_F(SettingsTest, ASaveThatCannotWriteReportsItAndKeepsTheValues) {
+    fs::path blocked = dir / "blocked";
+    std::ofstream(blocked) << "a file where the folder should be";
+    Settings s(blocked);
+    s.setInt("Volume", 1);
+    std::string err;
+    EXPECT_FALSE(s.save(&err));
+    EXPECT_NE(err.find(blocked.string()), std::string::npos) << err;
+    EXPECT_EQ(logLinesWith("settings: not saved"), 1);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    EXPECT_EQ(s.getInt("Volume"), 1);
+}
+
+TEST_F(SettingsTest, CorruptFileIsMovedAsideReportedOnceAndTheGameStartsWithDefaults) {
+    const char* corrupt[] = {
+        "{\"ints\": {\"Volume\": 1",             // cut short by a crash of another program
+        "",                                      // empty
+        "[1, 2, 3]",                             // not an object
+        "{\"ints\": 5}",                         // a section that is not an object
+        "{\"ints\": {\"Volume\": \"on\"}}",      // a value of the wrong kind
+        "{\"ints\": {\"Volume\": 1.5}}",         // not a whole number
+        "{\"ints\": {\"V\": 99999999999}}",      // out of range
+        "{\"strings\": {\"Privacy\": 1}}",
+    };
+    for (const char* text : corrupt) {
+        fs::remove(dir / "settings.json.corrupt");
+        Log::clear();
+        std::ofstream(file(), std::ios::binary) << text;
+        Settings s(dir);
+        EXPECT_FALSE(s.hasKey("Volume")) << text;
+        EXPECT_EQ(logLinesWith("settings.json.corrupt"), 1) << text;
+        EXPECT_EQ(logLinesWith(file().string() + " is unreadable"), 1) << text;
+        EXPECT_FALSE(fs::exists(file())) << text;
+        EXPECT_EQ(readAll(dir / "settings.json.corrupt"), text);
+
+        s.setInt("Volume", 1);  // the next save is not blocked by the bad file
+        ASSERT_TRUE(s.save()) << text;
+        Log::clear();
+        EXPECT_EQ(Settings(dir).getInt("Volume"), 1) << text;
+        EXPECT_EQ(logLinesWith("unreadable"), 0);
+        fs::remove(file());
+    }
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsTreatedAsCorrupt) {
+    fs::create_directories(file());  // something that is not a file
+    Settings s(dir);
+    EXPECT_EQ(logLinesWith("moved aside as"), 1);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.json.corrupt"));
+    s.setString("Privacy", "ok");
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(Settings(dir).getString("Privacy"), "ok");
+}
+
+TEST_F(SettingsTest, DataFolderFollowsTheUsersEnvironmentUnlessSet) {
+    EXPECT_EQ(Settings::dataDir(), dir);
+    Settings::setDataDir({});
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string keepXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(Settings::dataDir(), fs::path("/tmp/xdg-test/pretend-play"));
+    ::unsetenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(Settings::dataDir(), fs::path(home) / ".local/share/pretend-play");
+    }
+    if (oldXdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    Settings::setDataDir(dir);
+}
+
+TEST_F(SettingsTest, DumpShowsTheStoredSettingsAndTheDevice) {
+    Engine engine;
+    Device::reset();
+    Settings::shared().setInt("Vibration", 1);
+    Settings::shared().setFloat("CameraSize", 2.5f);
+    Device::vibrate();
+    Json dump = StateDump::build();
+    EXPECT_EQ(dump["settings"]["Vibration"], 1);
+    EXPECT_EQ(dump["settings"]["CameraSize"], 2.5);
+    EXPECT_EQ(dump["device"]["vibrations"], 1);
+    Device::reset();
+}
+
+TEST(Device, DesktopServicesLogAndRecord) {
+    Device::reset();
+    Log::clear();
+    Device::vibrate();
+    EXPECT_TRUE(Log::contains("vibrate"));
+    int shakes = 0;
+    Device::setVibrateHandler([&] { ++shakes; });
+    Device::vibrate();
+    EXPECT_EQ(shakes, 1);
+    EXPECT_EQ(Device::vibrationCount(), 2);
+    Device::setVibrateHandler(nullptr);
+
+    Device::openURL("market://details?id=" + Device::applicationIdentifier());
+    Device::openURL("https://example.invalid/privacy\n$(rm -rf /)");
+    ASSERT_EQ(Device::openedUrls().size(), 2u);
+    EXPECT_EQ(Device::openedUrls()[0], "market://details?id=com.pretendplay.game");
+    EXPECT_TRUE(Log::contains("open URL: market://details?id=com.pretendplay.game"));
+    EXPECT_FALSE(Log::contains("\n$(rm"));  // control characters never reach the log
+
+    EXPECT_FALSE(Device::quitRequested());
+    Device::quit();
+    EXPECT_TRUE(Device::quitRequested());
+    Device::setKeepScreenAwake(true);
+    EXPECT_TRUE(Device::keepScreenAwake());
+    EXPECT_TRUE(Device::internetReachable());
+    Device::setInternetReachable(false);
+    EXPECT_FALSE(Device::internetReachable());
+    Device::setApplicationIdentifier("com.example.other");
+    EXPECT_EQ(Device::applicationIdentifier(), "com.example.other");
+
+    Device::reset();
+    EXPECT_FALSE(Device::quitRequested());
+    EXPECT_TRUE(Device::openedUrls().empty());
+    EXPECT_EQ(Device::applicationIdentifier(), "com.pretendplay.game");
+    EXPECT_TRUE(Device::internetReachable());
+}
