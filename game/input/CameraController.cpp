@@ -1,0 +1,61 @@
+#include "game/input/CameraController.h"
+
+#include "engine/core/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/input/MainScript.h"
+
+eng::Ref<CameraController> CameraController::instance;
+bool CameraController::stop = false;
+
+void CameraController::awake() { instance = this; }
+
+void CameraController::start() {
+    camera = getComponent<eng::Camera>();
+    OnSceneChange();
+}
+
+void CameraController::OnSceneChange() {
+    background = MainScript::instance ? MainScript::instance->bgTransform : eng::Ref<eng::Transform>();
+    computeLimits();
+}
+
+void CameraController::computeLimits() {
+    eng::Camera* cam = camera.get();
+    eng::Transform* bg = background.get();
+    if (!cam || !bg) return;
+    // Half the visible width in world units.
+    float h = cam->orthographicSize * float(eng::Screen::width()) / float(eng::Screen::height());
+    float bx = bg->position().x;
+    float bw = 0;
+    if (auto* sr = bg->gameObject().getComponent<eng::SpriteRenderer>()) bw = sr->bounds().size().x;
+    minimum_CameraX = bx - 0.5f * bw + h;
+    maximum_CameraX = bx + 0.5f * bw - h;
+}
+
+void CameraController::update() {
+    if (GameManager::Instance().ForUI) return;
+    eng::Camera* cam = camera.get();
+    if (!cam) return;
+    if (eng::Input::getMouseButtonDown()) {
+        eng::Vec3 pointer = eng::Input::mousePosition();
+        if (eng::Input::isPointerOverUI(pointer.xy()) || eng::Input::uiHasSelection() || stop) return;
+        TouchStartingPosition = pointer;
+        CameraStartingPostion = transform().position();
+        onTouchMove = true;
+    } else if (eng::Input::getMouseButtonUp()) {
+        onTouchMove = false;
+    } else if (onTouchMove) {
+        if (stop) return;  // the pan stays in progress and resumes from the same start values
+        float a = cam->screenToWorldPoint(eng::Input::mousePosition()).x;
+        float b = cam->screenToWorldPoint(TouchStartingPosition).x;
+        float x = eng::clampf(CameraStartingPostion.x - (a - b), minimum_CameraX, maximum_CameraX);
+        transform().setPosition({x, transform().position().y, -10.f});
+    }
+}
+
+ENG_COMPONENT(CameraController, "CameraController", [](auto& t) {
+    t.field("minimum_CameraX", &CameraController::minimum_CameraX);
+    t.field("maximum_CameraX", &CameraController::maximum_CameraX);
+});

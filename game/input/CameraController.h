@@ -1,0 +1,31 @@
+#pragma once
+// Pans the main orthographic camera sideways with the finger, within the background's edges.
+// Whatever else takes a press sets `stop`, which freezes the pan until it is cleared.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+
+class CameraController : public eng::Component {
+public:
+    static eng::Ref<CameraController> instance;
+    // Pan lock: while true the camera neither starts nor continues a pan.
+    static bool stop;
+
+    float minimum_CameraX = 0;
+    float maximum_CameraX = 0;
+    eng::Vec3 TouchStartingPosition{};
+    eng::Vec3 CameraStartingPostion{};
+    bool onTouchMove = false;
+    eng::Ref<eng::Camera> camera;
+    eng::Ref<eng::Transform> background;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // Re-reads the background from the scene's dispatcher and recomputes the limits.
+    void OnSceneChange();
+
+private:
+    void computeLimits();
+};

@@ -1,0 +1,74 @@
+#include "game/input/CameraPropertiesCheck.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/services/Settings.h"
+
+float CameraPropertiesCheck::cameraSize = 0;
+
+namespace {
+constexpr const char* kKey = "CameraSize";
+}
+
+// Places the markers at the bottom corners of the screen (depth 10) and returns their distance,
+// which is the visible width.
+float CameraPropertiesCheck::measure(eng::Camera& cam) {
+    eng::Vec3 l = cam.screenToWorldPoint({0, 0, 10});
+    eng::Vec3 r = cam.screenToWorldPoint({float(eng::Screen::width()), 0, 10});
+    if (eng::Transform* t = leftSide.get()) t->setPosition(l);
+    if (eng::Transform* t = rightSide.get()) t->setPosition(r);
+    return eng::Vec3::distance(l, r);
+}
+
+void CameraPropertiesCheck::start() {
+    eng::Camera* cam = mainCam.get();
+    if (!cam) return;
+    // Without a screen there is nothing to fit (and the walks below would never end).
+    if (eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return;
+    eng::Settings& settings = eng::Settings::shared();
+    float stored = settings.getFloat(kKey);
+    if (stored != 0) {
+        cameraSize = stored;
+        cam->orthographicSize = cameraSize;
+        eng::Log::debug("Camera size taken from the settings: " + std::to_string(cameraSize));
+        return;
+    }
+
+    // The visible width grows linearly with the size, so both walks end. They stop one step past
+    // the target and step back, which leaves the size whose width is the first one above 10.24.
+    float d = measure(*cam);
+    if (d < kTargetWidth) {
+        for (;;) {
+            d = measure(*cam);
+            if (d >= kTargetWidth) {
+                cam->orthographicSize -= kStep;
+                break;
+            }
+            cam->orthographicSize += kStep;
+        }
+    } else if (d > kTargetWidth) {
+        for (;;) {
+            if (d <= kTargetWidth) {
+                cam->orthographicSize += kStep;
+                break;
+            }
+            cam->orthographicSize -= kStep;
+            d = measure(*cam);
+            eng::Log::debug("Camera fit: visible width " + std::to_string(d));
+        }
+    }
+    cameraSize = cam->orthographicSize;
+    settings.setFloat(kKey, cameraSize);
+    std::string error;
+    if (!settings.save(&error)) eng::Log::warning("Camera size not stored: " + error);
+    eng::Log::debug("Camera size fitted: " + std::to_string(cameraSize));
+    cam->orthographicSize = cameraSize;
+}
+
+ENG_COMPONENT(CameraPropertiesCheck, "CameraPropertiesCheck", [](auto& t) {
+    t.field("mainCam", &CameraPropertiesCheck::mainCam);
+    t.field("leftSide", &CameraPropertiesCheck::leftSide);
+    t.field("rightSide", &CameraPropertiesCheck::rightSide);
+});

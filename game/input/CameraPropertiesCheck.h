@@ -1,0 +1,25 @@
+#pragma once
+// Fits the camera's zoom once per installation: the orthographic size on a 0.01 grid whose visible
+// width is just above 10.24 world units, stored under "CameraSize" so later starts reuse it.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+
+class CameraPropertiesCheck : public eng::Component {
+public:
+    static constexpr float kTargetWidth = 10.24f;
+    static constexpr float kStep = 0.01f;
+
+    // The fitted orthographic size.
+    static float cameraSize;
+
+    eng::Ref<eng::Camera> mainCam;
+    // Measurement markers: moved to the world points of the screen's lower-left and lower-right corners.
+    eng::Ref<eng::Transform> leftSide;
+    eng::Ref<eng::Transform> rightSide;
+
+    void start() override;
+
+private:
+    float measure(eng::Camera& cam);
+};

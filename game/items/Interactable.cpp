@@ -1,0 +1,281 @@
+#include "game/items/Interactable.h"
+
+#include <algorithm>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/input/MainScript.h"
+#include "game/items/ItemMover.h"
+#include "game/items/PlacingObjectData.h"
+#include "game/shell/SoundManager.h"
+
+namespace {
+std::vector<eng::SpriteRenderer*> allRenderers(const eng::GameObject& g) {
+    return g.getComponentsInChildren<eng::SpriteRenderer>(true);
+}
+bool isHeld(const eng::GameObject& g) { return ItemMover::selectedItem.get() == &g; }
+void playThroughSoundManager(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
+}
+}  // namespace
+
+// ---------------- lifecycle ----------------
+
+void Interactable::awake() {
+    originalScale = transform().localScale();
+    originalPosition = transform().localPosition();
+    int layer = eng::Layers::byName(GameNames::InteractableObjectLayer);
+    if (layer >= 0) gameObject().layer = layer;
+}
+
+void Interactable::start() {
+    initParent = transform().parent();
+    initChildOfPAO = ChildOfPAO;
+    originalRotation = transform().localRotation();
+    initAllowToDrag = isAllowToDrag;
+    if (setMySpriteOnReset)
+        if (auto* sr = getComponent<eng::SpriteRenderer>()) initSprite = sr->sprite;
+    initSortingOrder = GetLowesetSortingOrder();
+    if (isLoopType) {
+        auto* src = gameObject().addComponent<eng::AudioSource>();
+        src->playOnAwake = false;
+        src->loop = true;
+        src->setVolume(ClipVolume);
+        myAudioSource = src;
+    }
+    if (isAlreadyOnGround) ChangeMySortingOrderAccordingToWorld();
+}
+
+// ---------------- events ----------------
+
+void Interactable::StartAction() {
+    if (OnTouchDown.hasListeners()) OnTouchDown.raise();
+}
+
+void Interactable::EndAction() {
+    if (OnTouchEnded.hasListeners()) OnTouchEnded.raise();
+}
+
+// ---------------- drawing order ----------------
+
+int Interactable::GetLowesetSortingOrder() const {
+    auto list = allRenderers(gameObject());
+    if (list.empty()) return 0;
+    int v = list.front()->sortingOrder;
+    for (auto* sr : list) v = std::min(v, sr->sortingOrder);
+    return v;
+}
+
+int Interactable::GetHighestSortingOrder() const {
+    auto list = allRenderers(gameObject());
+    if (list.empty()) return 0;
+    int v = list.front()->sortingOrder;
+    for (auto* sr : list) v = std::max(v, sr->sortingOrder);
+    return v;
+}
+
+int Interactable::GetHighestSortingOrderTapping() const {
+    auto list = allRenderers(gameObject());
+    // Nothing drawn: never the one to pick up (the mover only takes scores above -100).
+    if (list.empty()) return -100;
+    int v = list.front()->sortingOrder;
+    for (size_t i = 1; i < list.size(); ++i) {
+        eng::SpriteRenderer* sr = list[i];
+        // Nested items and invisible parts do not count.
+        if (sr->gameObject().getComponent<Interactable>()) continue;
+        if (sr->color.a <= 0) continue;
+        v = std::max(v, sr->sortingOrder);
+    }
+    return v;
+}
+
+void Interactable::ChangeMySortingOrderAccordingToGround(int l, const std::string& sortingOrderLayer) {
+    int lowest = GetLowesetSortingOrder();
+    for (auto* sr : allRenderers(gameObject())) {
+        sr->sortingLayerName = sortingOrderLayer;
+        sr->sortingOrder = l + sr->sortingOrder - lowest;
+    }
+}
+
+void Interactable::ChangeMySortingOrderAccordingToPlace(int l, const std::string& sortingOrderLayer) {
+    if (isHeld(gameObject())) return;
+    ChangeMySortingOrderAccordingToGround(l, sortingOrderLayer);
+}
+
+void Interactable::ChangeMySortingOrderAccordingToWorld() {
+    eng::Log::debug("Re-layering the items on the ground around " + gameObject().name);
+
+    // The cluster L, grown while it is walked.
+    std::vector<eng::Ref<eng::GameObject>> L{eng::Ref<eng::GameObject>(&gameObject())};
+    auto contains = [&L](const eng::GameObject* g) {
+        for (auto& r : L)
+            if (r.get() == g) return true;
+        return false;
+    };
+
+    // Grow by contact: items touching any member, unless they sit in a place.
+    for (size_t i = 0; i < L.size(); ++i) {
+        eng::GameObject* member = L[i].get();
+        if (!member) continue;
+        auto* box = member->getComponent<eng::BoxCollider2D>();
+        if (!box) continue;
+        for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*box)) {
+            eng::GameObject& g = c->gameObject();
+            if (isHeld(g)) continue;
+            auto* it = g.getComponent<Interactable>();
+            if (it && !it->ChildOfPAO && !contains(&g)) L.emplace_back(&g);
+        }
+    }
+
+    // Grow upward: every item straight above this one, placed or not.
+    eng::Vec3 pos = transform().position();
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(pos.xy(), {0, 1})) {
+        if (!hit.collider) continue;
+        eng::GameObject& g = hit.collider->gameObject();
+        if (isHeld(g)) continue;
+        if (g.getComponent<Interactable>() && !contains(&g)) L.emplace_back(&g);
+    }
+
+    // Back to front: the highest on the screen is the rearmost.
+    int o = MainScript::instance ? MainScript::instance->minimumSortingOrderForScene : 0;
+    const std::string defaultLayer(GameNames::DefaultSortingLayer);
+    while (!L.empty()) {
+        size_t pick = 0;
+        float bestY = 0;
+        bool have = false;
+        for (size_t i = 0; i < L.size(); ++i) {
+            eng::GameObject* g = L[i].get();
+            if (!g) continue;
+            float y = g->transform().position().y;
+            if (!have || y > bestY) {
+                pick = i;
+                bestY = y;
+                have = true;
+            }
+        }
+        if (!have) break;
+        eng::GameObject* g = L[pick].get();
+        if (!isHeld(*g)) {
+            auto* it = g->getComponent<Interactable>();
+            bool ordered = false;
+            if (it && !g->compareTag(GameNames::CharacterTag) && !it->ChildOfPAO) {
+                ordered = true;
+            } else if (it && it->hookIsCharacter() && !it->hookIsInCharacterBar() && !it->ChildOfPAO) {
+                ordered = true;
+            }
+            if (ordered) {
+                it->ChangeMySortingOrderAccordingToGround(o, defaultLayer);
+                o = it->GetHighestSortingOrder() + 1;
+            }
+        }
+        L.erase(L.begin() + long(pick));
+    }
+}
+
+// ---------------- sounds ----------------
+
+void Interactable::PlayARandomPlaceOrItemSound(const std::vector<std::shared_ptr<eng::AudioClip>>& PODSounds,
+                                               bool isLoop, const eng::Ref<eng::AudioSource>& mySource) {
+    if (!PODSounds.empty()) {
+        const auto& clip = PODSounds[size_t(eng::Random::range(int(PODSounds.size())))];
+        if (!isLoop) {
+            playThroughSoundManager(clip);
+        } else if (eng::AudioSource* src = mySource.get()) {
+            src->clip = clip;
+            src->play();
+        }
+        return;
+    }
+    if (arrayOfObjectPlacedSounds.empty()) return;
+    if (isLoopType) {
+        PlayLoopSound();
+    } else {
+        playThroughSoundManager(
+            arrayOfObjectPlacedSounds[size_t(eng::Random::range(int(arrayOfObjectPlacedSounds.size())))]);
+    }
+}
+
+void Interactable::PlayLoopSound() {
+    eng::AudioSource* src = myAudioSource.get();
+    if (!src || arrayOfObjectPlacedSounds.empty()) return;
+    src->clip = arrayOfObjectPlacedSounds[size_t(eng::Random::range(int(arrayOfObjectPlacedSounds.size())))];
+    src->play();
+}
+
+void Interactable::StopLoopSound() {
+    eng::AudioSource* src = myAudioSource.get();
+    if (!src) return;
+    src->stop();
+    src->clip = nullptr;
+}
+
+// ---------------- reset ----------------
+
+void Interactable::ResetMe() {
+    if (deleteOnReset) {
+        eng::GameObject::destroy(&gameObject());
+        ItemMover::stop = false;
+        return;
+    }
+
+    // Did it start in a place whose spot someone else holds now?
+    eng::Transform* home = initParent.get();
+    bool spotTaken = initChildOfPAO && home && home->childCount() > 0;
+
+    transform().setParent(home, false);
+    transform().setLocalScale(originalScale);
+    transform().setLocalPosition(originalPosition);
+    transform().setLocalRotation(originalRotation);
+
+    std::vector<eng::Ref<Interactable>> nested;
+    for (auto* it : gameObject().getComponentsInChildren<Interactable>(false))
+        if (it != this) nested.emplace_back(it);
+    for (auto& r : nested)
+        if (Interactable* it = r.get()) it->ResetMe();
+
+    isAllowToDrag = initAllowToDrag;
+    ChildOfPAO = initChildOfPAO;
+    for (ItemResetListener* l : gameObject().getComponents<ItemResetListener>()) l->OnItemReset();
+    if (setMySpriteOnReset)
+        if (auto* sr = getComponent<eng::SpriteRenderer>()) sr->sprite = initSprite;
+    if (auto* col = getComponent<eng::Collider2D>()) col->setEnabled(true);
+    hookRefitColliderAfterReset();
+
+    if (spotTaken && !resetDrop_) {
+        // Drop it where it stood: it takes the nearest free point there, or lands by the usual rules.
+        // A reset asked for by that very drop (nothing there takes it) settles in its spot instead of
+        // dropping again, so the two can never call each other without end.
+        transform().detach();
+        ChildOfPAO = false;
+        isAllowToDrag = true;
+        resetDrop_ = true;
+        InteractedWith();
+        resetDrop_ = false;
+    } else if (isAlreadyOnGround) {
+        ChangeMySortingOrderAccordingToWorld();
+    } else {
+        ChangeMySortingOrderAccordingToPlace(initSortingOrder, std::string(GameNames::DefaultSortingLayer));
+    }
+    ItemMover::stop = false;
+}
+
+ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
+    t.field("arrayOfAreasToCollideWith", &Interactable::arrayOfAreasToCollideWith);
+    t.field("isAllowToDrag", &Interactable::isAllowToDrag);
+    t.field("isCheckDownwards", &Interactable::isCheckDownwards);
+    t.field("isAlreadyOnGround", &Interactable::isAlreadyOnGround);
+    t.field("isAllowToChangeAnimation", &Interactable::isAllowToChangeAnimation);
+    t.field("animationToTrigger", &Interactable::animationToTrigger);
+    t.field("tappingSound", &Interactable::tappingSound);
+    t.field("arrayOfObjectPlacedSounds", &Interactable::arrayOfObjectPlacedSounds);
+    t.field("isLoopType", &Interactable::isLoopType);
+    t.field("ClipVolume", &Interactable::ClipVolume);
+    t.field("ChildOfPAO", &Interactable::ChildOfPAO);
+    t.field("setMySpriteOnReset", &Interactable::setMySpriteOnReset);
+    t.field("deleteOnReset", &Interactable::deleteOnReset);
+    t.field("ObjectToTurnOnTap", &Interactable::ObjectToTurnOnTap);
+});

@@ -1,0 +1,131 @@
+#pragma once
+// An item of the play world: something the child picks up, carries and puts down. It knows its
+// drawing order (and how to re-layer the items on the ground around it), its sounds, where it stood
+// when the scene opened, and where it lands when let go (InteractedWith).
+//
+// Characters, folding cloths and thread attachers derive from it and override the drop through the
+// two virtual operations. A few more virtual hooks (below, "Hooks for subclasses") let the mover
+// and the placing areas reach what only characters and cloths have, without this file knowing them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Sprite.h"
+
+class PlacingObjectData;
+
+using OnTocuhStart = eng::Event<>;
+using OnTocuhEnded = eng::Event<>;
+
+// A component on the same object as an item that has state of its own to restore when the item is
+// reset (a glass's filling, for instance). ResetMe() calls it after restoring the item's fields.
+class ItemResetListener {
+public:
+    virtual ~ItemResetListener() = default;
+    virtual void OnItemReset() = 0;
+};
+
+class Interactable : public eng::Component {
+public:
+    // ---- settings (authored per item) ----
+    std::vector<eng::Ref<eng::Collider2D>> arrayOfAreasToCollideWith;
+    bool isAllowToDrag = true;
+    bool isCheckDownwards = true;
+    bool isAlreadyOnGround = false;
+    bool isAllowToChangeAnimation = true;
+    std::shared_ptr<eng::AnimationClip> animationToTrigger;
+    std::shared_ptr<eng::AudioClip> tappingSound;
+    std::vector<std::shared_ptr<eng::AudioClip>> arrayOfObjectPlacedSounds;
+    bool isLoopType = false;
+    float ClipVolume = 0.5f;
+    eng::Ref<eng::AudioSource> myAudioSource;
+    eng::Vec3 originalScale{1, 1, 1};
+    eng::Vec3 originalPosition{};
+    eng::Quat originalRotation{};
+
+protected:
+    eng::Ref<eng::Transform> initParent;
+    int initSortingOrder = 0;
+    bool initAllowToDrag = true;
+    bool initChildOfPAO = false;
+    std::shared_ptr<eng::Sprite> initSprite;
+
+public:
+    bool ChildOfPAO = false;
+    bool setMySpriteOnReset = false;
+    bool deleteOnReset = false;
+    OnTocuhStart OnTouchDown;
+    OnTocuhEnded OnTouchEnded;
+    eng::Ref<eng::GameObject> ObjectToTurnOnTap;
+
+    // ---- the drop (virtual slots, in this order) ----
+    virtual void InteractedWith();
+    virtual void DetectNearestGround(bool onGround);
+
+    // ---- events ----
+    void StartAction();
+    void EndAction();
+
+    // ---- drawing order ----
+    int GetLowesetSortingOrder() const;
+    int GetHighestSortingOrder() const;
+    int GetHighestSortingOrderTapping() const;
+    void ChangeMySortingOrderAccordingToGround(int l, const std::string& sortingOrderLayer);
+    void ChangeMySortingOrderAccordingToPlace(int l, const std::string& sortingOrderLayer);
+    void ChangeMySortingOrderAccordingToWorld();
+
+    // ---- sounds ----
+    void PlayLoopSound();
+    void StopLoopSound();
+
+    // ---- reset ----
+    void ResetMe();
+
+    // ---- Hooks for subclasses ----
+    // Characters (CharacterManager) answer true; the ground re-layering orders them by their own rule.
+    virtual bool hookIsCharacter() const { return false; }
+    // A character sitting in the character bar keeps its drawing order when its neighbours are re-layered.
+    virtual bool hookIsInCharacterBar() const { return false; }
+    // Characters take the name of the animation they play (CharacterManager::SetMyAnimationName);
+    // called by the mover at pick-up and by an owner-animated area returning its owner to idle.
+    virtual void hookSetAnimationName(const std::shared_ptr<eng::AnimationClip>& clip) {}
+    // The voices a character says when picked up (CharacterVoices); null for other items.
+    virtual const std::vector<std::shared_ptr<eng::AudioClip>>* hookPickUpVoices() const { return nullptr; }
+    // A folding cloth shows its unfolded picture while carried and refits its box collider to it.
+    virtual void hookUnfoldForCarry() {}
+    // A folding cloth refits its box collider to the restored picture after a reset.
+    virtual void hookRefitColliderAfterReset() {}
+
+    void awake() override;
+    void start() override;
+
+    // Nested resets triggered by a reset's own drop settle in place instead of dropping again.
+    bool resettingInProgress() const { return resetDrop_; }
+
+protected:
+    void PlayARandomPlaceOrItemSound(const std::vector<std::shared_ptr<eng::AudioClip>>& PODSounds, bool isLoop,
+                                     const eng::Ref<eng::AudioSource>& mySource);
+    // Index of the chosen point of area `Index` of arrayOfAreasToCollideWith, or -1 when none is free.
+    int FindNearestAvailableChildPointInArea(int Index);
+
+    // Pieces of the drop shared with subclasses.
+    enum class DropPass { UnderFinger, Below };
+    // The area the k-th entry names, when `hit` is that very collider and its area is enabled.
+    PlacingObjectData* usableAreaFor(const eng::Collider2D* hit, size_t k) const;
+    void TurnOnOwnAreas();
+    void OrderByPlace(PlacingObjectData& area);
+    void PlaceAtPoint(PlacingObjectData& area, int p, DropPass pass);
+    void FinishA();
+    void FinishB(PlacingObjectData& area);
+    void playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& clip);
+
+private:
+    bool resetDrop_ = false;
+};

@@ -1,0 +1,289 @@
+// Where a let-go item lands: a placing area under the finger, the ground under it, an area or a
+// ground further down, or back where it started.
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
+#include "game/core/GameManager.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemMover.h"
+#include "game/items/PlacingObjectData.h"
+
+namespace {
+constexpr float kOverlapRadius = 0.1f;
+constexpr float kPointMove = 0.25f;
+constexpr float kShrink = 0.25f;
+constexpr float kFall = 0.5f;
+constexpr float kTaken = 100.f;
+const eng::Vec2 kDown{0, -1};
+
+bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
+
+// An area that takes part in the drop: an enabled placing area on the collider's object.
+PlacingObjectData* enabledAreaOn(const eng::Collider2D& c) {
+    auto* a = c.gameObject().getComponent<PlacingObjectData>();
+    return a && a->enabled() ? a : nullptr;
+}
+}  // namespace
+
+PlacingObjectData* Interactable::usableAreaFor(const eng::Collider2D* hit, size_t k) const {
+    if (!hit || k >= arrayOfAreasToCollideWith.size()) return nullptr;
+    if (arrayOfAreasToCollideWith[k].get() != hit) return nullptr;
+    return enabledAreaOn(*hit);
+}
+
+void Interactable::TurnOnOwnAreas() {
+    for (auto* a : gameObject().getComponentsInChildren<PlacingObjectData>(false))
+        if (eng::Collider2D* c = a->areaCollider()) c->setEnabled(true);
+}
+
+void Interactable::OrderByPlace(PlacingObjectData& area) {
+    ChangeMySortingOrderAccordingToPlace(area.getSortingOrderToPlace(), std::string(GameNames::DefaultSortingLayer));
+}
+
+void Interactable::playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& clip) {
+    if (!clip) return;
+    if (auto* an = getComponent<eng::Animator>()) an->play(clip->name());
+}
+
+// ---------------- InteractedWith ----------------
+
+void Interactable::InteractedWith() {
+    eng::Vec3 dropPoint = transform().position();
+
+    // Pass one: what lies under the drop point.
+    eng::Ref<eng::Collider2D> groundHit;
+    for (eng::Collider2D* hit : eng::Physics2D::overlapCircleAll(dropPoint.xy(), kOverlapRadius)) {
+        if (enabledAreaOn(*hit)) {
+            // An area this item may not use is passed over, and never counts as ground.
+            for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
+                PlacingObjectData* A = usableAreaFor(hit, k);
+                if (!A) continue;
+                eng::Log::debug("Object is dragged inside an area");
+                if (A->arrayOfPoints.empty()) {
+                    transform().setParent(&A->transform(), true);
+                    transform().setLocalScale(originalScale);
+                    ChildOfPAO = true;
+                    TurnOnOwnAreas();
+                    OrderByPlace(*A);
+                    FinishA();
+                    return;
+                }
+                ItemMover::stop = true;
+                int p = FindNearestAvailableChildPointInArea(int(k));
+                if (p == -1) continue;  // full: the lock stays set for whatever settles the item next
+                PlaceAtPoint(*A, p, DropPass::UnderFinger);
+                return;
+            }
+        } else if (isGround(*hit)) {
+            groundHit = hit;
+            eng::Log::debug("Ground under the drop point: " + hit->gameObject().name);
+        }
+    }
+
+    if (!isCheckDownwards) {
+        DetectNearestGround(false);
+        return;
+    }
+
+    if (eng::Collider2D* g = groundHit.get()) {
+        TurnOnOwnAreas();
+        transform().setParent(g->transform().parent(), true);
+        ChangeMySortingOrderAccordingToWorld();
+        ItemMover::stop = false;
+        return;
+    }
+
+    // Pass two: straight down from the drop point, nearest first.
+    eng::Ref<eng::Transform> rayGround;
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(dropPoint.xy(), kDown)) {
+        eng::Collider2D* c = hit.collider;
+        if (!c) continue;
+        if (enabledAreaOn(*c)) {
+            for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
+                PlacingObjectData* A = usableAreaFor(c, k);
+                if (!A) continue;
+                eng::Log::debug("We raycasted and get an area with points or nor..");
+                if (A->arrayOfPoints.empty()) {
+                    transform().setParent(&A->transform(), true);
+                    transform().setLocalScale(originalScale);
+                    OrderByPlace(*A);
+                    TurnOnOwnAreas();
+                    eng::Vec3 to{transform().position().x, c->transform().position().y, 0};
+                    eng::Ref<Interactable> self(this);
+                    eng::Tweens::move(transform(), to, kFall).onComplete([self] {
+                        if (Interactable* it = self.get()) it->ChildOfPAO = true;
+                    });
+                    // The lock goes now, while the item is still falling into the area.
+                    FinishA();
+                    return;
+                }
+                ItemMover::stop = true;
+                int p = FindNearestAvailableChildPointInArea(int(k));
+                if (p == -1) continue;
+                PlaceAtPoint(*A, p, DropPass::Below);
+                return;
+            }
+        } else if (isGround(*c)) {
+            TurnOnOwnAreas();
+            rayGround = hit.transform();
+            eng::Log::debug("Ground below the drop point: " + c->gameObject().name);
+        }
+    }
+
+    eng::Transform* ground = rayGround.get();
+    if (!ground) {
+        ResetMe();
+        return;
+    }
+    transform().setParent(ground->parent(), true);
+    DetectNearestGround(false);
+    eng::Log::debug("Falling to the ground below");
+}
+
+// ---------------- placing on a point ----------------
+
+void Interactable::PlaceAtPoint(PlacingObjectData& A, int p, DropPass pass) {
+    PlayARandomPlaceOrItemSound(A.arrayOfObjectPlacedSounds, A.isLoopType, A.myAudioSource);
+
+    eng::Transform* point = A.arrayOfPoints[size_t(p)].get();
+    if (!point) return;  // FindNearestAvailableChildPointInArea never picks a missing point
+    transform().setParent(point, true);
+    ChildOfPAO = true;
+    transform().setLocalScale(originalScale);
+    transform().setLocalRotation(originalRotation);
+    if (!A.SetMeAfterPlacing) OrderByPlace(A);
+    TurnOnOwnAreas();
+
+    eng::Ref<Interactable> self(this);
+    eng::Ref<PlacingObjectData> area(&A);
+    eng::Ref<eng::Transform> pointRef(point);
+    auto arrived = [self, area, pointRef, pass] {
+        Interactable* it = self.get();
+        PlacingObjectData* a = area.get();
+        if (it && a && a->SetMeAfterPlacing) it->OrderByPlace(*a);
+        if (pass == DropPass::UnderFinger) {
+            if (a) a->PlayObjectPlacedEvent(pointRef.get());
+            ItemMover::stop = false;
+        } else {
+            ItemMover::stop = false;
+            if (a) a->PlayObjectPlacedEvent(pointRef.get());
+        }
+    };
+    if (pass == DropPass::UnderFinger)
+        eng::Tweens::move(transform(), point->position(), kPointMove).onComplete(arrived);
+    else
+        eng::Tweens::localMove(transform(), {0, 0, 0}, kPointMove).onComplete(arrived);
+
+    if (A.isTouchedObjectReset) {
+        eng::Tweens::scale(transform(), 0.f, kShrink).onComplete([self] {
+            if (Interactable* it = self.get()) it->ResetMe();
+        });
+        if (pass == DropPass::UnderFinger) return;
+        eng::Log::debug("Check 2");
+    }
+
+    if (A.clipToPlay) {
+        FinishB(A);
+        return;
+    }
+
+    if (pass == DropPass::UnderFinger && animationToTrigger && A.enabled() && isAllowToChangeAnimation) {
+        // The area's animation takes the item from here: it stands on the point at once, and the
+        // paused move never completes. Whatever that completion would have settled is settled now,
+        // so the drag lock is never left set by this path.
+        eng::Tweens::pauseAll(&transform());
+        transform().setLocalPosition({0, 0, 0});
+        if (auto* an = A.getComponent<eng::Animator>()) an->play(animationToTrigger->name());
+        if (auto* owner = A.getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
+        if (A.SetMeAfterPlacing) OrderByPlace(A);
+        ItemMover::stop = false;
+    }
+}
+
+void Interactable::FinishA() {
+    playOwnAnimation(animationToTrigger);
+    ItemMover::stop = false;
+}
+
+void Interactable::FinishB(PlacingObjectData& A) {
+    if (A.UseAnimattorOfParent) {
+        if (eng::Animator* parent = A.MyParent.get()) {
+            parent->play(A.clipToPlay->name());
+            A.ForOnceTimeCalling = false;
+            if (auto* owner = parent->gameObject().getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
+        }
+        return;
+    }
+    playOwnAnimation(A.clipToPlay);
+}
+
+int Interactable::FindNearestAvailableChildPointInArea(int Index) {
+    if (Index < 0 || size_t(Index) >= arrayOfAreasToCollideWith.size()) return -1;
+    eng::Collider2D* col = arrayOfAreasToCollideWith[size_t(Index)].get();
+    PlacingObjectData* A = col ? col->gameObject().getComponent<PlacingObjectData>() : nullptr;
+    if (!A || A->arrayOfPoints.empty()) return -1;
+
+    eng::Vec3 here = transform().position();
+    eng::Transform* myParent = transform().parent();
+    std::vector<float> s;
+    s.reserve(A->arrayOfPoints.size());
+    for (auto& ref : A->arrayOfPoints) {
+        eng::Transform* pt = ref.get();
+        if (!pt) s.push_back(kTaken);  // a missing point can hold nothing
+        else if (pt->childCount() == 0) s.push_back(eng::Vec3::distance(here, pt->position()));
+        else if (myParent == pt) s.push_back(-1.f);  // its own spot beats any free point
+        else s.push_back(kTaken);
+    }
+    int result = s[0] == kTaken ? -1 : 0;
+    float best = s[0];
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i] < best) {
+            best = s[i];
+            result = int(i);
+        }
+    return result;
+}
+
+// ---------------- ground ----------------
+
+void Interactable::DetectNearestGround(bool onGround) {
+    if (onGround) {
+        eng::Log::debug("over Ground");
+        for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(transform().position().xy(), kOverlapRadius))
+            if (isGround(*c)) {
+                ChangeMySortingOrderAccordingToWorld();
+                ItemMover::stop = false;
+                return;
+            }
+        DetectNearestGround(false);
+        return;
+    }
+
+    eng::Log::debug("Raycasting Ground");
+    eng::Vec3 here = transform().position();
+    float best = kTaken;
+    eng::Transform* target = nullptr;
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(here.xy(), kDown)) {
+        if (!hit.collider || !isGround(*hit.collider)) continue;
+        eng::Transform* t = hit.transform();
+        float d = eng::Vec3::distance(t->position(), here);
+        if (d < best) {
+            best = d;
+            target = t;
+        }
+    }
+    if (!target) {
+        // Nothing to stand on below (open sky): the item goes back to where it started, which
+        // also releases the drag lock.
+        eng::Log::debug("No ground below " + gameObject().name + ": back to its start");
+        ResetMe();
+        return;
+    }
+    eng::Ref<Interactable> self(this);
+    eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self] {
+        ItemMover::stop = false;
+        if (Interactable* it = self.get()) it->ChangeMySortingOrderAccordingToWorld();
+    });
+}

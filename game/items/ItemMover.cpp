@@ -1,0 +1,183 @@
+#include "game/items/ItemMover.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/input/CameraController.h"
+#include "game/input/MainScript.h"
+#include "game/items/Interactable.h"
+#include "game/items/PlacingObjectData.h"
+#include "game/shell/SoundManager.h"
+
+eng::Ref<ItemMover> ItemMover::instance;
+eng::Ref<eng::GameObject> ItemMover::selectedItem;
+eng::Vec3 ItemMover::previousPosition{};
+bool ItemMover::stop = false;
+
+namespace {
+constexpr float kPickRadius = 0.1f;
+constexpr float kReleaseDelay = 0.05f;
+
+void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
+}
+}  // namespace
+
+void ItemMover::awake() { instance = this; }
+
+void ItemMover::onEnable() {
+    MainScript::OnMouseDown.add(this, &ItemMover::OnTouchBegin);
+    MainScript::OnMouseMoved.add(this, &ItemMover::OnTouchMoved);
+    MainScript::OnMouseEnded.add(this, &ItemMover::OnTouchEnded);
+}
+
+void ItemMover::onDisable() {
+    MainScript::OnMouseDown.remove(this, &ItemMover::OnTouchBegin);
+    MainScript::OnMouseMoved.remove(this, &ItemMover::OnTouchMoved);
+    MainScript::OnMouseEnded.remove(this, &ItemMover::OnTouchEnded);
+}
+
+void ItemMover::start() {
+    camera = eng::Camera::main();
+    screenMaxHeight = MainScript::maxHeightFromCenter;
+}
+
+// Another component may hand the mover a press before the mover's first run.
+eng::Camera* ItemMover::cam() {
+    if (!camera) camera = eng::Camera::main();
+    return camera.get();
+}
+
+// ---------------- pick-up ----------------
+
+void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
+    if (GameManager::Instance().ForUI || selectedItem) return;
+    eng::Camera* c = cam();
+    if (!c) return;
+    eng::Vec3 world = c->screenToWorldPoint(mosPos);
+    world.z = 0;
+    if (stop) return;
+
+    // The frontmost draggable item under the finger; the first of equal scores wins.
+    int best = -100;
+    Interactable* chosen = nullptr;
+    for (eng::Collider2D* col : eng::Physics2D::overlapCircleAll(world.xy(), kPickRadius, interactableLayer)) {
+        auto* it = col->gameObject().getComponent<Interactable>();
+        if (!it || !it->isAllowToDrag) continue;
+        int score = it->GetHighestSortingOrderTapping();
+        if (score > best) {
+            best = score;
+            chosen = it;
+        }
+    }
+    if (!chosen) return;
+    eng::GameObject& item = chosen->gameObject();
+    eng::Animator* animator = item.getComponent<eng::Animator>();
+
+    if (chosen->hookIsCharacter()) chosen->hookSetAnimationName(animator ? animator->firstClip() : nullptr);
+
+    if (item.compareTag(GameNames::CharacterTag)) {
+        // One of the first three voices; a character with fewer says nothing when the draw falls past them.
+        int r = eng::Random::range(0, 3);
+        const auto* voices = chosen->hookPickUpVoices();
+        if (voices && size_t(r) < voices->size()) playEffect((*voices)[size_t(r)]);
+    } else if (chosen->tappingSound) {
+        playEffect(chosen->tappingSound);
+    }
+
+    CameraController::stop = true;
+    stop = true;
+
+    selectedItem = &item;
+    item.transform().detach();
+    item.transform().setLocalScale(chosen->originalScale);
+    item.transform().setLocalRotation(chosen->originalRotation);
+    if (eng::GameObject* onTap = chosen->ObjectToTurnOnTap.get()) onTap->setActive(true);
+    previousPosition = item.transform().position();
+    if (chosen->OnTouchDown.hasListeners()) chosen->OnTouchDown.raise();
+    chosen->ChildOfPAO = false;
+    chosen->hookUnfoldForCarry();
+
+    const std::string dragLayer(GameNames::DragSortingLayer);
+    for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) sr->sortingLayerName = dragLayer;
+
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    offset = item.transform().position() - c->screenToWorldPoint({pointer.x, pointer.y, 0});
+
+    // Its own areas must not catch it when it is let go.
+    for (auto* area : item.getComponentsInChildren<PlacingObjectData>(true))
+        if (eng::Collider2D* col = area->areaCollider()) col->setEnabled(false);
+
+    if (chosen->isAllowToChangeAnimation && animator)
+        if (auto first = animator->firstClip()) animator->play(first->name());
+
+    chosen->StopLoopSound();
+}
+
+// ---------------- carrying ----------------
+
+float ItemMover::scaleForHeight(float y) const {
+    if (BottomYLimit == 0) return maxScaling;  // no depth range authored: full size everywhere
+    float t = eng::clamp01((TopYLimit + y - TopYLimit) / BottomYLimit);
+    return minScaling + (maxScaling - minScaling) * t;
+}
+
+void ItemMover::OnTouchMoved() {
+    eng::GameObject* item = selectedItem.get();
+    if (!item) return;
+    eng::Camera* c = cam();
+    if (!c) return;
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
+    float camY = c->transform().position().y;
+    p.y = eng::clampf(p.y, camY - screenMaxHeight, camY + screenMaxHeight);
+    float lo = leftStop ? leftStop->transform().position().x : p.x;
+    float hi = rightStop ? rightStop->transform().position().x : p.x;
+    p.x = eng::clampf(p.x, lo, hi);
+    item->transform().setPosition(p);
+    if (isScalingEffectUse) {
+        float s = scaleForHeight(p.y);
+        item->transform().setLocalScale({s, s, s});
+    }
+}
+
+void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
+    float s = scaleForHeight(objectToScale.position().y);
+    objectToScale.setLocalScale({s, s, s});
+}
+
+// ---------------- release ----------------
+
+void ItemMover::OnTouchEnded() { startRoutine(x()); }
+
+eng::Routine ItemMover::x() {
+    co_await eng::wait(kReleaseDelay);
+    if (eng::GameObject* item = selectedItem.get()) {
+        selectedItem = nullptr;
+        if (auto* it = item->getComponent<Interactable>()) {
+            eng::Ref<Interactable> held(it);
+            eng::Ref<eng::GameObject> onTap = it->ObjectToTurnOnTap;
+            it->EndAction();
+            if (Interactable* i = held.get()) i->InteractedWith();
+            if (eng::GameObject* g = onTap.get()) g->setActive(false);
+        }
+    }
+    CameraController::stop = false;
+}
+
+ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
+    t.field("leftStop", &ItemMover::leftStop);
+    t.field("rightStop", &ItemMover::rightStop);
+    t.field("interactableLayer", &ItemMover::interactableLayer);
+    t.field("isScalingEffectUse", &ItemMover::isScalingEffectUse);
+    t.field("TopYLimit", &ItemMover::TopYLimit);
+    t.field("BottomYLimit", &ItemMover::BottomYLimit);
+    t.field("minScaling", &ItemMover::minScaling);
+    t.field("maxScaling", &ItemMover::maxScaling);
+});

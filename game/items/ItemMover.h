@@ -1,0 +1,50 @@
+#pragma once
+// Picks up the item under the finger, carries it within the scene's limits (smaller the higher it is
+// carried) and hands it to its own drop logic 0.05 s after the finger lifts. Its static fields are
+// the shared record of what is held now.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/render/Camera.h"
+#include "engine/time/Routine.h"
+
+class ItemMover : public eng::Component {
+public:
+    static eng::Ref<ItemMover> instance;
+
+    eng::Ref<eng::GameObject> leftStop;
+    eng::Ref<eng::GameObject> rightStop;
+    eng::LayerMask interactableLayer{};
+    bool isScalingEffectUse = true;
+    float TopYLimit = 0;
+    float BottomYLimit = -2;
+    float minScaling = 0.4f;
+    float maxScaling = 1;
+
+    // The held item, or none.
+    static eng::Ref<eng::GameObject> selectedItem;
+    // The held item's world position when it was picked up.
+    static eng::Vec3 previousPosition;
+    // The drag lock: no item can be picked up while it is set.
+    static bool stop;
+
+    eng::Ref<eng::Camera> camera;
+    float screenMaxHeight = 0;
+    eng::Vec3 offset{};
+
+    void OnTouchBegin(eng::Vec3 mosPos);
+    void OnTouchMoved();
+    void OnTouchEnded();
+    void ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale);
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+
+private:
+    // The release routine: waits 0.05 s, then drops whatever is still held.
+    eng::Routine x();
+    float scaleForHeight(float y) const;
+    eng::Camera* cam();
+};

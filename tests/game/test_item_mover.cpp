@@ -1,0 +1,158 @@
+// Picking an item up and carrying it: which item, the claims, the drag layer, clamping and scaling.
+#include "tests/game/GameWorld.h"
+
+namespace {
+
+struct Mover : ::testing::Test {
+    gw::World w;
+    eng::GameObject* floor = nullptr;
+    void SetUp() override { floor = w.ground("Floor", {0, -2.2f, 0}, 30, 0.4f); }
+    eng::GameObject* held() const { return ItemMover::selectedItem.get(); }
+};
+
+TEST_F(Mover, PicksTheItemWithTheHighestTappingOrderAndTheFirstOfEqualOnes) {
+    Interactable* back = w.item("Back", {0, 0, 0}, 1, 1, 3);
+    Interactable* front = w.item("Front", {0.2f, 0, 0}, 1, 1, 6);
+    w.begin();
+    w.down({0.1f, 0, 0});
+    EXPECT_EQ(held(), &front->gameObject());
+    w.up();
+    w.seconds(1);
+
+    // Equal values: the first collider the query returns (creation order).
+    front->ChangeMySortingOrderAccordingToGround(3, "Default");
+    back->ChangeMySortingOrderAccordingToGround(3, "Default");
+    w.down({0.1f, 0, 0});
+    EXPECT_EQ(held(), &back->gameObject());
+    w.up();
+    w.seconds(1);
+}
+
+TEST_F(Mover, NonDraggableItemInFrontIsPassedOver) {
+    Interactable* below = w.item("Below", {0, 0, 0}, 1, 1, 1);
+    Interactable* wall = w.item("Poster", {0, 0, 0}, 1, 1, 9);
+    wall->isAllowToDrag = false;
+    w.begin();
+    w.down({0, 0, 0});
+    EXPECT_EQ(held(), &below->gameObject());
+}
+
+TEST_F(Mover, PickUpClaimsTheTouchDetachesAndMovesEveryActivePartToTheDragLayer) {
+    auto* shelf = eng::GameObject::create("Shelf");
+    shelf->transform().setPosition({1, 1, 0});
+    shelf->transform().setLocalScale({2, 2, 1});
+    Interactable* cup = w.item("Cup", {1, 1, 0}, 0.8f, 0.8f, 2, &shelf->transform());
+    auto* handle = eng::GameObject::create("Handle", &cup->transform());
+    gw::addSprite(*handle, 0.2f, 0.2f, 3);
+    auto* hidden = eng::GameObject::create("Steam", &cup->transform());
+    auto* steamSprite = gw::addSprite(*hidden, 0.2f, 0.2f, 4);
+    hidden->setActive(false);
+    auto* glow = eng::GameObject::create("Glow");
+    glow->setActive(false);
+    cup->ObjectToTurnOnTap = glow;
+    int downs = 0;
+    cup->OnTouchDown.add(cup, 1, [&downs] { ++downs; });
+    cup->ChildOfPAO = true;
+    w.begin();
+
+    w.down({1, 1, 0});
+    ASSERT_EQ(held(), &cup->gameObject());
+    EXPECT_TRUE(ItemMover::stop);
+    EXPECT_TRUE(CameraController::stop);
+    EXPECT_EQ(cup->transform().parent(), nullptr);
+    EXPECT_EQ(cup->transform().localScale(), cup->originalScale);
+    EXPECT_EQ(ItemMover::previousPosition, (eng::Vec3{1, 1, 0}));
+    EXPECT_EQ(downs, 1);
+    EXPECT_FALSE(cup->ChildOfPAO);
+    EXPECT_TRUE(glow->activeSelf());
+    EXPECT_EQ(cup->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Drag_Layer");
+    EXPECT_EQ(handle->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Drag_Layer");
+    EXPECT_EQ(steamSprite->sortingLayerName, "Default");  // inactive parts are left alone
+    EXPECT_EQ(gw::World::orders(cup->gameObject()), (std::vector<int>{2, 3, 4}));  // orders kept
+
+    // A second press while one is held or settling picks nothing.
+    w.up();
+    w.seconds(0.03f);
+    EXPECT_EQ(held(), &cup->gameObject());  // the drop waits 0.05 s
+    w.seconds(0.02f);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_FALSE(glow->activeSelf());
+}
+
+TEST_F(Mover, PressWhileTheLockIsSetPicksNothingButTheReleaseStillFreesThePan) {
+    w.item("Cup", {0, 0, 0});
+    w.begin();
+    ItemMover::stop = true;
+    CameraController::stop = true;
+    w.down({0, 0, 0});
+    EXPECT_EQ(held(), nullptr);
+    w.up();
+    w.seconds(0.1f);
+    EXPECT_FALSE(CameraController::stop);
+    EXPECT_TRUE(ItemMover::stop);  // only a drop releases the drag lock
+}
+
+TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
+    w.item("Cup", {0, 0, 0});
+    w.begin();
+    GameManager::Instance().ForUI = true;
+    w.down({0, 0, 0});
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
+TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
+    Interactable* ball = w.item("Ball", {0, 0, 0});
+    w.mover->isScalingEffectUse = false;
+    w.rightStop->transform().setPosition({3, 0, 0});
+    w.begin();
+    w.down({0.3f, -0.3f, 0});  // grabbed off centre
+    w.move({1.3f, -1.3f, 0});
+    EXPECT_NEAR(ball->transform().position().x, 1, 1e-3);
+    EXPECT_NEAR(ball->transform().position().y, -1, 1e-3);
+    w.move({5, 2.85f, 0});  // past the right stop, and above the scene's height (3 from the centre)
+    EXPECT_NEAR(ball->transform().position().x, 3, 1e-3);
+    EXPECT_NEAR(ball->transform().position().y, 3, 1e-3);
+    w.move({-16, 0, 0});  // past the left stop (-14)
+    EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
+}
+
+TEST_F(Mover, ScaleFollowsTheHeightWithTheDefaultSettings) {
+    Interactable* ball = w.item("Ball", {0, 1, 0});
+    w.begin();
+    w.down({0, 1, 0});
+    struct Case {
+        float y, scale;
+    };
+    for (Case c : {Case{1.5f, 0.4f}, Case{1, 0.4f}, Case{0, 0.4f}, Case{-0.5f, 0.55f}, Case{-1, 0.7f}, Case{-2, 1}, Case{-2.5f, 1}}) {
+        w.move({0, c.y, 0});
+        EXPECT_NEAR(ball->transform().localScale().x, c.scale, 1e-4) << "y " << c.y;
+        EXPECT_NEAR(ball->transform().localScale().y, c.scale, 1e-4) << "y " << c.y;
+    }
+    auto* other = eng::GameObject::create("Other");
+    other->transform().setPosition({0, -1.5f, 0});
+    w.mover->ChangeMyScaleAccordingToWorld(other->transform());
+    EXPECT_NEAR(other->transform().localScale().x, 0.85f, 1e-4);
+}
+
+TEST_F(Mover, TraysOwnAreaIsOffWhileCarriedAndOnAgainAfterTheDrop) {
+    Interactable* tray = w.item("Tray", {0, -1.8f, 0}, 2.4f, 0.5f, 1);
+    auto* trayArea = gw::spawn("TrayTop", &tray->transform(), [](eng::GameObject& g) {
+        g.transform().setLocalPosition({0, 0.3f, 0});
+        gw::addBox(g, 2.2f, 0.3f);
+        g.addComponent<PlacingObjectData>();
+    })->getComponent<PlacingObjectData>();
+    gw::World::allow(tray, trayArea);  // it could even land in itself, were the area on
+    w.begin();
+    w.down({0, -1.8f, 0});
+    EXPECT_FALSE(trayArea->areaCollider()->enabled());
+    w.move({0, -1.9f, 0});
+    w.up();
+    w.seconds(0.6f);
+    EXPECT_TRUE(trayArea->areaCollider()->enabled());
+    EXPECT_NE(tray->transform().parent(), &trayArea->transform());
+    EXPECT_FALSE(tray->ChildOfPAO);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
+}  // namespace

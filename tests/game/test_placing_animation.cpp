@@ -1,0 +1,142 @@
+// Animations that placing starts: the area's own, an owning character's, the item's, and the
+// instrument spot that makes a character play.
+#include "engine/anim/Animator.h"
+#include "game/items/PlacingObjectDataEventHandler.h"
+#include "tests/game/GameWorld.h"
+
+namespace {
+
+std::shared_ptr<eng::AnimationClip> clip(const std::string& name) {
+    auto c = std::make_shared<eng::AnimationClip>();
+    c->name_ = name;
+    c->loop = true;
+    return c;
+}
+
+eng::Animator* animate(eng::GameObject& g, std::vector<std::string> states) {
+    auto ctrl = std::make_shared<eng::AnimatorController>();
+    ctrl->name_ = g.name + "Controller";
+    for (auto& s : states) ctrl->clips.push_back(clip(s));
+    auto* a = g.addComponent<eng::Animator>();
+    a->runtimeAnimatorController = ctrl;
+    return a;
+}
+
+// A character as far as areas are concerned: it is told which animation it plays.
+class Owner : public Interactable {
+public:
+    std::string told;
+    bool hookIsCharacter() const override { return true; }
+    void hookSetAnimationName(const std::shared_ptr<eng::AnimationClip>& c) override { told = c ? c->name() : "none"; }
+};
+
+struct PlacingAnimation : ::testing::Test {
+    gw::World w;
+    void SetUp() override { w.ground("Floor", {0, -2.2f, 0}, 30, 0.4f); }
+};
+
+TEST_F(PlacingAnimation, HandOfACharacterMakesItHoldTheGuitarUntilItIsTakenAway) {
+    Owner* kid = nullptr;
+    eng::Animator* kidAnim = nullptr;
+    PlacingObjectData* hand = nullptr;
+    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({2, 0, 0});
+        gw::addSprite(g, 1, 2, 5);
+        gw::addBox(g, 1, 2);
+        kidAnim = animate(g, {"Idle", "HoldGuitar"});
+        kid = g.addComponent<Owner>();
+    });
+    gw::spawn("Hand", &kid->transform(), [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({0.5f, 0, 0});
+        gw::addBox(g, 0.6f, 0.6f);
+        hand = g.addComponent<PlacingObjectData>();
+        hand->UseAnimattorOfParent = true;
+        hand->MyParent = kidAnim;
+        hand->clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
+        hand->isManualMode = true;
+        hand->sortingOrderOfPlacingObject = 30;
+        auto pt = eng::GameObject::createDetached("Grip");
+        hand->arrayOfPoints.emplace_back(&pt->transform());
+        g.adoptChild(std::move(pt));
+    });
+    Interactable* guitar = w.item("Guitar", {-3, -1.8f, 0});
+    gw::World::allow(guitar, hand);
+    w.begin();
+    EXPECT_EQ(kidAnim->currentState(), "Idle");
+
+    w.drag({-3, -1.8f, 0}, {2.5f, 0, 0});
+    EXPECT_EQ(guitar->transform().parent(), &hand->arrayOfPoints[0]->transform());
+    EXPECT_EQ(kidAnim->currentState(), "HoldGuitar");
+    EXPECT_FALSE(hand->ForOnceTimeCalling);
+    EXPECT_FALSE(kid->isAllowToChangeAnimation);
+    EXPECT_FALSE(ItemMover::stop);
+
+    w.drag({2.5f, 0, 0}, {-3, -2.1f, 0});  // taken away
+    EXPECT_EQ(kidAnim->currentState(), "Idle");
+    EXPECT_TRUE(hand->ForOnceTimeCalling);
+    EXPECT_TRUE(kid->isAllowToChangeAnimation);
+    EXPECT_EQ(kid->told, "Idle");
+}
+
+TEST_F(PlacingAnimation, AreaThatAnimatesTheItemTakesItOnThePointAtOnceAndFreesTheLock) {
+    PlacingObjectData* swing = w.area("Swing", {0, 0, 0}, 2, 1, {{0.5f, 0.2f, 0}});
+    eng::Animator* swingAnim = animate(swing->gameObject(), {"Still", "Swinging"});
+    Interactable* teddy = w.item("Teddy", {-3, -1.8f, 0});
+    teddy->animationToTrigger = swingAnim->runtimeAnimatorController->clips[1];
+    gw::World::allow(teddy, swing);
+    int placed = 0;
+    swing->OnObjectPlaced.add(swing, 1, [&placed](eng::Transform*) { ++placed; });
+    w.begin();
+    w.drag({-3, -1.8f, 0}, {0, 0, 0}, 0.05f);
+    EXPECT_EQ(teddy->transform().parent(), &swing->arrayOfPoints[0]->transform());
+    EXPECT_EQ(teddy->transform().localPosition(), (eng::Vec3{0, 0, 0}));
+    EXPECT_EQ(swingAnim->currentState(), "Swinging");
+    EXPECT_FALSE(ItemMover::stop);  // this path settles at once
+    w.seconds(0.5f);
+    EXPECT_EQ(placed, 0);  // the paused move never completes
+    EXPECT_EQ(teddy->transform().localPosition(), (eng::Vec3{0, 0, 0}));
+}
+
+TEST_F(PlacingAnimation, FreeAreaPlaysTheItemsOwnAnimation) {
+    PlacingObjectData* table = w.area("Table", {0, 0, 0}, 3, 1);
+    Interactable* clockItem = w.item("Clock", {-3, -1.8f, 0});
+    eng::Animator* ring = animate(clockItem->gameObject(), {"Tick", "Ring"});
+    clockItem->animationToTrigger = ring->runtimeAnimatorController->clips[1];
+    gw::World::allow(clockItem, table);
+    w.begin();
+    w.drag({-3, -1.8f, 0}, {0.5f, 0, 0});
+    EXPECT_EQ(clockItem->transform().parent(), &table->transform());
+    EXPECT_EQ(ring->currentState(), "Ring");
+}
+
+TEST_F(PlacingAnimation, InstrumentSpotMakesTheCharacterPlayWhileTheInstrumentLiesThere) {
+    auto* player = eng::GameObject::create("Player");
+    eng::Animator* anim = animate(*player, {"Idle", "PlayGuitar", "PlayBaja", "Ideal Position"});
+    auto* stage = eng::GameObject::create("Stage");
+    auto* handler = stage->addComponent<PlacingObjectDataEventHandler>();
+    handler->character = player;
+    auto* spot = eng::GameObject::create("Spot", &stage->transform());
+    w.begin();
+    w.frames(2);
+    EXPECT_EQ(anim->currentState(), "Idle");  // an empty spot at the start asks for nothing
+
+    auto* drum = eng::GameObject::create("Drum", &spot->transform());
+    w.frames(2);
+    EXPECT_EQ(anim->currentState(), "Idle");  // not an instrument it knows
+    drum->transform().setParent(nullptr);
+
+    auto* guitar = eng::GameObject::create("Guitar", &spot->transform());
+    w.frames(3);
+    EXPECT_EQ(anim->currentState(), "PlayGuitar");
+    float t = anim->stateTime();
+    EXPECT_GT(t, 0);  // asked for every frame, yet it keeps playing rather than restarting
+    guitar->transform().setParent(nullptr);
+    w.frames(1);
+    EXPECT_EQ(anim->currentState(), "Ideal Position");
+
+    eng::GameObject::create("Baja", &spot->transform());
+    w.frames(1);
+    EXPECT_EQ(anim->currentState(), "PlayBaja");
+}
+
+}  // namespace
