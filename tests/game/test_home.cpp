@@ -37,6 +37,8 @@ struct Home : ::testing::Test {
         return {s.x, s.y};
     }
     static eng::GameObject* obj(const std::string& path) { return eng::GameObject::find(path); }
+    // Items that land on the floor settle on its origin.
+    static float floorY() { return obj("Room/Floor")->transform().position().y; }
     static Interactable* item(const std::string& name) {
         eng::GameObject* g = eng::GameObject::find(name);
         return g ? g->getComponent<Interactable>() : nullptr;
@@ -104,7 +106,7 @@ TEST_F(Home, OpensWithEverythingInPlace) {
 TEST_F(Home, FullShelfAndFullBedBelowLetTheBallFallToTheFloor) {
     Interactable* ball = item("Ball");
     carry(ball, {-8.2f, 1.5f, 0});  // over shelf A (full), the bed (full) below it, then the floor
-    EXPECT_NEAR(ball->transform().position().y, -2.3f, 1e-3);
+    EXPECT_NEAR(ball->transform().position().y, floorY(), 1e-3);
     EXPECT_NEAR(ball->transform().position().x, -8.2f, 1e-3);
     EXPECT_EQ(ball->transform().parent(), &obj("Room")->transform());
     EXPECT_FALSE(ball->ChildOfPAO);
@@ -114,7 +116,7 @@ TEST_F(Home, FullShelfAndFullBedBelowLetTheBallFallToTheFloor) {
 TEST_F(Home, BookTakenOffTheShelfLeavesASpotThatTheDuckTakes) {
     Interactable* book = item("Book");
     Interactable* duck = item("Duck");
-    carry(book, {-12, -2.3f, 0});
+    carry(book, {-12, floorY(), 0});
     EXPECT_EQ(book->transform().parent(), &obj("Room")->transform());
     carry(duck, {-9.0f, 1.6f, 0});
     EXPECT_EQ(duck->transform().parent(), &obj("Room/ShelfA/P0")->transform());
@@ -127,7 +129,7 @@ TEST_F(Home, BookTakenOffTheShelfLeavesASpotThatTheDuckTakes) {
     book->ResetMe();
     seconds(0.7f);
     EXPECT_EQ(book->transform().parent(), &obj("Room")->transform());
-    EXPECT_NEAR(book->transform().position().y, -2.3f, 1e-3);
+    EXPECT_NEAR(book->transform().position().y, floorY(), 1e-3);
     EXPECT_FALSE(ItemMover::stop);
 }
 
@@ -135,7 +137,7 @@ TEST_F(Home, BalloonIgnoresTheBedAndFallsToTheFloor) {
     Interactable* balloon = item("Balloon");
     carry(balloon, {-7.5f, -0.9f, 0});  // over the bed's area
     EXPECT_EQ(balloon->transform().parent(), nullptr);  // let go at the root, never put into the bed
-    EXPECT_NEAR(balloon->transform().position().y, -2.3f, 1e-3);
+    EXPECT_NEAR(balloon->transform().position().y, floorY(), 1e-3);
     EXPECT_FALSE(ItemMover::stop);
 }
 
@@ -221,7 +223,7 @@ TEST_F(Home, StateDumpCarriesTheClaimsAndTheHeldItem) {
     EXPECT_EQ(statics["GameManager.ForUI"], false);
     ASSERT_EQ(statics["ItemMover.previousPosition"].size(), 3u);
     EXPECT_NEAR(statics["ItemMover.previousPosition"][0].get<double>(), -11.5, 1e-5);
-    EXPECT_NEAR(statics["ItemMover.previousPosition"][1].get<double>(), -2.3, 1e-5);
+    EXPECT_NEAR(statics["ItemMover.previousPosition"][1].get<double>(), floorY(), 1e-5);  // the duck stands on the floor
     for (const char* k : {"GameManager.counter", "GameManager.selectedlevelNo", "GameManager.showAds"})
         EXPECT_TRUE(statics.contains(k)) << k;
 }
