@@ -1,6 +1,6 @@
 // Engine workloads: a frame of a room, point and ray queries, and one drag and drop, built with the
 // real engine (scene objects with sprite renderers and box colliders, our physics queries, injected
-// input and the frame loop), headless. Usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|all]
+// input and the frame loop), headless. Usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|all]
 //
 // Output lines:
 //   RESULT name=<workload> n=<samples> median_us=.. p10_us=.. p90_us=.. mean_us=.. [extra fields]
@@ -24,6 +24,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/services/Screen.h"
 #include "engine/time/Time.h"
+#include "game/core/GameManager.h"
+#include "game/input/MainScript.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemMover.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -386,12 +390,65 @@ void dragDrop() {
     check("drag_drop_one_physics_step_per_frame", oneStep);
 }
 
+// ---- 5. game_drop: the game's own drop over the pile of drag_drop ----
+// The pile items are real items (Interactable) over a floor tagged "Ground"; each cycle one of them
+// is let go at the same seeded targets and its InteractedWith() is timed: the overlap under it finds
+// the floor, and the ground re-layering walks the cluster it touches (and the items above it).
+void gameDrop() {
+    Room room(22, -5);
+    for (auto& b : scatter(5, 270, 30, 10)) makeItem(b, room.white);
+    auto* floor = eng::GameObject::create("Floor");
+    floor->tag = "Ground";
+    floor->transform().setLocalPosition({26.5f, -7.5f, 0});
+    floor->addComponent<eng::BoxCollider2D>()->setSize({9, 6});
+    auto* dispatcher = eng::GameObject::create("MainScript");
+    dispatcher->addComponent<MainScript>()->minimumSortingOrderForScene = 1;
+    Lcg r6(6);
+    std::vector<Interactable*> pile;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 6; ++col) {
+            Box b{};
+            b.cx = 24 + 0.75 * col + r6.u(-0.02, 0.02);
+            b.cy = 5.5 + 0.75 * row + r6.u(-0.02, 0.02);
+            b.w = b.h = 0.8;
+            eng::GameObject* g = makeItem(b, room.white);
+            pile.push_back(g->addComponent<Interactable>());
+        }
+    room.frame();
+    room.frame();
+    startup("game_drop");
+    pile.front()->ChangeMySortingOrderAccordingToWorld();
+
+    Lcg r7(7);
+    Stats drop;
+    bool settled = true;
+    const int warm = 10, timed = 200;
+    for (int k = 0; k < warm + timed; ++k) {
+        std::stable_sort(pile.begin(), pile.end(), [](Interactable* a, Interactable* b) {
+            return a->GetLowesetSortingOrder() < b->GetLowesetSortingOrder();
+        });
+        Interactable* it = pile[size_t(k % 30)];
+        double tx = r7.u(24, 27.75), ty = r7.u(5.5, 8.5);
+        eng::Vec2 T = world(tx, ty);
+        it->transform().setPosition({T.x, T.y, 0});  // let go here, as the mover leaves it
+        ItemMover::stop = true;
+        auto t0 = Clock::now();
+        it->InteractedWith();
+        double us = usSince(t0);
+        settled = settled && !ItemMover::stop && it->transform().parent() == nullptr;
+        room.frame();
+        if (k >= warm) drop.add(us);
+    }
+    std::puts(drop.line("game_drop").c_str());
+    check("game_drop_settles_on_the_floor", settled);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string which = argc > 1 ? argv[1] : "all";
     std::vector<std::pair<std::string, std::function<void()>>> all = {
-        {"idle_frame", idleFrame}, {"point_query", pointQuery}, {"ray_all_down", rayAllDown}, {"drag_drop", dragDrop}};
+        {"idle_frame", idleFrame}, {"point_query", pointQuery}, {"ray_all_down", rayAllDown}, {"drag_drop", dragDrop}, {"game_drop", gameDrop}};
     bool ran = false;
     for (auto& [name, fn] : all)
         if (which == "all" || which == name) {
@@ -399,7 +456,7 @@ int main(int argc, char** argv) {
             ran = true;
         }
     if (!ran) {
-        std::fprintf(stderr, "usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|all]\n");
+        std::fprintf(stderr, "usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|all]\n");
         return 2;
     }
     std::fflush(stdout);
