@@ -191,19 +191,31 @@ void idleFrame() {
     check("idle_frame_one_physics_step_per_frame", oneStep);
 }
 
+// The room of the query workloads: Scatter(2, 2000, 40, 25), and 10,000 seeded points in it.
+struct QueryRoom {
+    Room room{20, -12.5f};
+    std::vector<Box> boxes = scatter(2, 2000, 40, 25);
+    explicit QueryRoom(const char* name) {
+        for (auto& b : boxes) makeItem(b, room.white);
+        room.frame();
+        startup(name);
+    }
+    static std::vector<eng::Vec2> points(uint32_t seed) {
+        Lcg r(seed);
+        std::vector<eng::Vec2> pts;
+        for (int i = 0; i < 10000; ++i) {
+            double x = r.u(0, 40), y = r.u(0, 25);
+            pts.push_back(world(x, y));
+        }
+        return pts;
+    }
+};
+
 // ---- 2. point_query ----
 void pointQuery() {
-    Room room(20, -12.5f);
-    auto boxes = scatter(2, 2000, 40, 25);
-    for (auto& b : boxes) makeItem(b, room.white);
-    room.frame();
-    startup("point_query");
-    Lcg r(3);
-    std::vector<eng::Vec2> pts;
-    for (int i = 0; i < 10000; ++i) {
-        double x = r.u(0, 40), y = r.u(0, 25);
-        pts.push_back(world(x, y));
-    }
+    QueryRoom q("point_query");
+    auto& boxes = q.boxes;
+    std::vector<eng::Vec2> pts = QueryRoom::points(3);
     bool countsOk = true;
     long hits = 0;
     for (auto& p : pts) {  // untimed pass, checked against a brute-force count
@@ -235,17 +247,9 @@ void pointQuery() {
 
 // ---- 3. ray_all_down ----
 void rayAllDown() {
-    Room room(20, -12.5f);
-    auto boxes = scatter(2, 2000, 40, 25);
-    for (auto& b : boxes) makeItem(b, room.white);
-    room.frame();
-    startup("ray_all_down");
-    Lcg r(4);
-    std::vector<eng::Vec2> origins;
-    for (int i = 0; i < 10000; ++i) {
-        double x = r.u(0, 40), y = r.u(0, 25);
-        origins.push_back(world(x, y));
-    }
+    QueryRoom q("ray_all_down");
+    auto& boxes = q.boxes;
+    std::vector<eng::Vec2> origins = QueryRoom::points(4);
     bool countsOk = true, orderOk = true;
     long hits = 0;
     for (size_t i = 0; i < origins.size(); ++i) {
