@@ -175,6 +175,7 @@ std::string usage() {
            "  --scene NAME           start in scene NAME\n"
            "  --script FILE          replay the touches and keys of FILE\n"
            "  --frames N             frames to run after the script (default 1)\n"
+           "  --quit-after-script    in a window: end after the script, its frames and outputs\n"
            "  --screenshot FILE      write the screen at the end (PNG)\n"
            "  --dump FILE            write the state dump at the end (JSON)\n"
            "  --out-dir DIR          folder for relative screenshot and dump files of a script\n"
@@ -225,6 +226,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--headless") {
             if (!flag()) return false;
             o.headless = true;
+        } else if (a == "--quit-after-script") {
+            if (!flag()) return false;
+            o.quitAfterScript = true;
         } else if (a == "--online" || a == "--offline") {
             if (!flag()) return false;
             o.online = a == "--online" ? 1 : 0;
@@ -281,6 +285,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = a.rfind("-", 0) == 0 ? "unknown option " + a : "unexpected argument \"" + a + "\"";
             return false;
         }
+    }
+    if (o.quitAfterScript && o.script.empty()) {
+        error = "--quit-after-script needs --script";
+        return false;
     }
     if (o.hasSafeArea && (o.safeArea.x + o.safeArea.w > float(o.width) || o.safeArea.y + o.safeArea.h > float(o.height))) {
         error = "--safe-area must lie inside the screen (" + std::to_string(o.width) + "x" + std::to_string(o.height) + ")";
@@ -389,11 +397,12 @@ int run(const Options& o) {
         return finish(o, host);
     }
 
-    // Window: after a replay, play on in real time until the window closes.
+    // Window: after a replay, play on in real time until the window closes (or end, when asked to).
     bool written = false;
     if (!o.script.empty()) {
         for (int i = 0; i < o.frames && !host.stopped(); ++i) host.stepFrame();
         if (int rc = finish(o, host)) return rc;
+        if (o.quitAfterScript) return 0;
         written = true;
     }
     auto last = std::chrono::steady_clock::now();

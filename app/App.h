@@ -18,6 +18,7 @@ struct Options {
     std::string scene;       // empty: build index 0
     std::string script;
     int frames = 1;          // frames run after the script
+    bool quitAfterScript = false;  // a window run ends once the script, its frames and outputs are done
     std::string screenshot;
     std::string dump;
     std::string dataDir;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/render/RendererFields.h"
 
 namespace eng {
 namespace {
@@ -220,8 +221,9 @@ private:
 ENG_REGISTER_SYSTEM(ParticleRunner, 610);
 
 ENG_COMPONENT(ParticleSystem, "ParticleSystem", [](auto& t) {
-    t.template inherit<Renderer2D>();
     t.engineType();
+    // Renderer2D is not a registered type: an inherit<Renderer2D>() here gave no sorting fields.
+    registerSortingFields(t);
     t.field("duration", &ParticleSystem::duration);
     t.field("looping", &ParticleSystem::looping);
     t.field("playOnAwake", &ParticleSystem::playOnAwake);

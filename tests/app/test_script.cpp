@@ -270,7 +270,8 @@ TEST(AppOptions, ParseTheCommandLine) {
     std::string err;
     ASSERT_TRUE(parseOptions({"--headless", "--dt", "0.02", "--seed=42", "--scene", "Garden", "--script", "a.script",
                               "--frames", "10", "--screenshot", "s.png", "--dump", "d.json", "--data-dir", "/tmp/x",
-                              "--size", "800x600", "--safe-area", "10,0,780,590", "--online", "--out-dir", "shots"},
+                              "--size", "800x600", "--safe-area", "10,0,780,590", "--online", "--out-dir", "shots",
+                              "--quit-after-script"},
                              o, err))
         << err;
     EXPECT_TRUE(o.headless);
@@ -284,6 +285,7 @@ TEST(AppOptions, ParseTheCommandLine) {
     EXPECT_EQ(o.safeArea, (eng::Rect{10, 0, 780, 590}));
     EXPECT_EQ(o.online, 1);
     EXPECT_EQ(o.outDir, "shots");
+    EXPECT_TRUE(o.quitAfterScript);
     ASSERT_TRUE(parseOptions({}, o, err));
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 1);
@@ -304,7 +306,8 @@ TEST(AppOptions, ParseTheCommandLine) {
                        {{"--size", "10x10"}, "--size"},
                        {{"--safe-area", "1,2,3"}, "--safe-area"},
                        {{"--safe-area", "0,0,2000,100"}, "inside the screen"},
-                       {{"--headless=yes"}, "takes no value"}};
+                       {{"--headless=yes"}, "takes no value"},
+                       {{"--quit-after-script"}, "needs --script"}};
     for (const Bad& b : bad) {
         EXPECT_FALSE(parseOptions(b.args, o, err)) << b.args[0];
         EXPECT_NE(err.find(b.says), std::string::npos) << err;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <unistd.h>
 
+#include "engine/anim/AnimationEventLogger.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -282,6 +284,30 @@ TEST_F(AnimTest, DumpExtrasAndFields) {
     EXPECT_TRUE(out["clip"].is_null());
     EXPECT_EQ(out["playing"], false);
     for (const char* f : {"clip", "clips", "playAutomatically"}) EXPECT_NE(lt->field(f), nullptr) << f;
+}
+
+TEST_F(AnimTest, EventLoggerWritesALineForEachCallOfItsNames) {
+    Log::clear();
+    auto* go = GameObject::create("Kite");
+    go->setActive(false);  // fields are set before it wakes, as a scene file does
+    auto* logger = go->addComponent<AnimationEventLogger>();
+    logger->functions = {"Middle", ""};
+    auto* a = go->addComponent<Animator>();
+    a->runtimeAnimatorController = controllerOf({clipFrom("Loop", R"({"loop": true, "length": 1,
+        "events": [{"time": 0.5, "function": "Middle"}, {"time": 0.7, "function": "Late"}]})")});
+    go->setActive(true);
+    EXPECT_TRUE(Log::contains("AnimationEventLogger on \"Kite\": an empty name")) << "named, then ignored";
+    auto count = [](const std::string& line) { return std::count(Log::lines().begin(), Log::lines().end(), line); };
+
+    run(2.2f);
+    EXPECT_EQ(count("animation event Middle on Kite"), 2) << "once per pass";
+    EXPECT_EQ(count("animation event Late on Kite"), 0) << "not one of its names";
+    logger->listen("Late");
+    run(1.f);
+    EXPECT_EQ(count("animation event Middle on Kite"), 3);
+    EXPECT_EQ(count("animation event Late on Kite"), 1);
+    EXPECT_EQ(logger->functions, (std::vector<std::string>{"Middle", "", "Late"}));
+    EXPECT_NE(ComponentRegistry::byName("AnimationEventLogger")->field("functions"), nullptr);
 }
 
 // ---- files ----

@@ -210,7 +210,8 @@ TEST(ParticleFields, RegisteredAndBurstsRead) {
     const ComponentType* t = ComponentRegistry::byName("ParticleSystem");
     ASSERT_NE(t, nullptr);
     for (const char* f : {"duration", "looping", "playOnAwake", "rateOverTime", "bursts", "startLifetime", "startSpeed",
-                          "spreadAngle", "gravity", "startColor", "startSize", "sizeAtEnd", "sprite"})
+                          "spreadAngle", "gravity", "startColor", "startSize", "sizeAtEnd", "sprite", "sortingLayerName",
+                          "sortingOrder"})
         EXPECT_NE(t->field(f), nullptr) << f;
 
     struct NoRefs : FieldReader {

@@ -5,7 +5,13 @@
 
 #include "RenderTestUtil.h"
 #include "engine/input/Input.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ButtonActions.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -297,6 +303,100 @@ TEST_F(UiTest, ButtonClicksOnReleaseOverTheSameButton) {
     press(on);
     release();
     EXPECT_FALSE(b->onClick.hasListeners());
+}
+
+TEST_F(UiTest, ButtonActionsPlayASoundAnEffectAndAnAnimatorStateOnClick) {
+    Canvas* c = canvas("Canvas");
+    Button* b = button("Play", &c->gameObject(), {0, 0}, {60, 30});
+    auto* sfx = GameObject::create("Sfx")->addComponent<AudioSource>();
+    sfx->playOnAwake = false;
+    auto own = std::make_shared<AudioClip>("own", std::vector<float>(4410, 0.1f));
+    sfx->clip = own;
+    auto* fx = GameObject::create("Fx")->addComponent<ParticleSystem>();
+    fx->stop();  // it played on being enabled
+    fx->looping = false;
+    fx->rateOverTime = 0;
+    fx->bursts = {ParticleBurst{0, 5}};
+    std::string err;
+    auto ctl = std::make_shared<AnimatorController>();
+    for (const char* n : {"Idle", "Spin"}) {
+        ctl->clips.push_back(AnimationClip::fromJson(Json::parse(R"({"length": 1, "loop": true})"), n, n, err));
+        ASSERT_NE(ctl->clips.back(), nullptr) << err;
+    }
+    auto* anim = GameObject::create("Kite")->addComponent<Animator>();
+    anim->runtimeAnimatorController = ctl;
+
+    auto* actions = b->gameObject().addComponent<ButtonActions>();
+    actions->audioSource = sfx;
+    actions->clip = std::make_shared<AudioClip>("click", std::vector<float>(4410, 0.1f));
+    actions->particles = fx;
+    actions->animator = anim;
+    actions->animatorState = "Spin";
+    AudioSystem* audio = AudioSystem::current();
+    ASSERT_NE(audio, nullptr);
+    auto clicks = [&] {
+        int n = 0;
+        for (auto& p : audio->played()) n += p.source == "Sfx" && p.clip == "click" && p.oneShot;
+        return n;
+    };
+    const Vec2 on{100, 50};
+    frame();
+    EXPECT_EQ(anim->currentState(), "Idle");
+
+    press(on);
+    release();
+    frame();
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_FALSE(sfx->isPlaying()) << "a one-shot, not the source's own clip";
+    EXPECT_EQ(fx->particleCount(), 5);
+    EXPECT_EQ(anim->currentState(), "Spin");
+
+    // A click while the effect still emits starts its cycle again: the burst comes once more.
+    ASSERT_TRUE(fx->isEmitting());
+    press(on);
+    release();
+    frame();
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(fx->particleCount(), 10);
+
+    // Disabled: the button clicks nothing; enabled again: bound once, not twice.
+    actions->setEnabled(false);
+    press(on);
+    release();
+    EXPECT_EQ(clicks(), 2);
+    actions->setEnabled(true);
+    press(on);
+    release();
+    EXPECT_EQ(clicks(), 3);
+
+    // Without a clip the source plays its own; an inactive effect is left alone; gone targets are fine.
+    actions->clip = nullptr;
+    fx->gameObject().setActive(false);
+    actions->click();
+    EXPECT_TRUE(sfx->isPlaying());
+    EXPECT_EQ(audio->played().back().clip, "own");
+    EXPECT_FALSE(fx->isEmitting());
+    GameObject::destroy(&sfx->gameObject());
+    GameObject::destroy(&anim->gameObject());
+    frame();
+    actions->click();
+
+    // Added before its Button, it binds when it first runs; on an object with no Button it says so.
+    Log::clear();
+    auto* late = element("Late", &c->gameObject(), {0, 0}, {60, 30});
+    auto* lateActions = late->addComponent<ButtonActions>();
+    late->addComponent<Image>();
+    late->addComponent<Button>();
+    auto* target = GameObject::create("Target")->addComponent<AudioSource>();
+    target->playOnAwake = false;
+    target->clip = own;
+    lateActions->audioSource = target;
+    GameObject::create("Lonely")->addComponent<ButtonActions>();
+    frame();
+    press(on);
+    release();
+    EXPECT_TRUE(target->isPlaying());
+    EXPECT_TRUE(Log::contains("ButtonActions on \"Lonely\": the object has no Button")) << "warned";
 }
 
 TEST_F(UiTest, PressedButtonsShrinkAndDisabledOnesLookGreyed) {
