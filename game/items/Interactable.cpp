@@ -11,6 +11,7 @@
 #include "game/input/MainScript.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
+#include "game/shell/LoopingSource.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
@@ -40,13 +41,7 @@ void Interactable::start() {
     if (setMySpriteOnReset)
         if (auto* sr = getComponent<eng::SpriteRenderer>()) initSprite = sr->sprite;
     initSortingOrder = GetLowesetSortingOrder();
-    if (isLoopType) {
-        auto* src = gameObject().addComponent<eng::AudioSource>();
-        src->playOnAwake = false;
-        src->loop = true;
-        src->setVolume(ClipVolume);
-        myAudioSource = src;
-    }
+    if (isLoopType) myAudioSource = AddLoopingSource(gameObject(), ClipVolume);
     if (isAlreadyOnGround) ChangeMySortingOrderAccordingToWorld();
 }
 
@@ -206,12 +201,7 @@ void Interactable::PlayLoopSound() {
     src->play();
 }
 
-void Interactable::StopLoopSound() {
-    eng::AudioSource* src = myAudioSource.get();
-    if (!src) return;
-    src->stop();
-    src->clip = nullptr;
-}
+void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 
 // ---------------- reset ----------------
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "game/items/Interactable.h"
+#include "game/shell/LoopingSource.h"
 
 namespace {
 Interactable* ownerItem(const eng::Ref<eng::Animator>& parent) {
@@ -27,12 +28,7 @@ void PlacingObjectData::PlayObjectPlacedEvent(eng::Transform* pointObject) {
     if (OnObjectPlaced.hasListeners()) OnObjectPlaced.raise(pointObject);
 }
 
-void PlacingObjectData::StopLoopSound() {
-    eng::AudioSource* src = myAudioSource.get();
-    if (!src) return;
-    src->stop();
-    src->clip = nullptr;
-}
+void PlacingObjectData::StopLoopSound() { StopAndClear(myAudioSource); }
 
 eng::Collider2D* PlacingObjectData::areaCollider() {
     if (!myCollider2D) myCollider2D = getComponent<eng::Collider2D>();
@@ -64,13 +60,7 @@ void PlacingObjectData::start() {
     myCollider2D = getComponent<eng::Collider2D>();
     if (eng::Collider2D* c = myCollider2D.get()) c->isTrigger = true;
     ForOnceTimeCalling = true;
-    if (isLoopType) {
-        auto* src = gameObject().addComponent<eng::AudioSource>();
-        src->playOnAwake = false;
-        src->loop = true;
-        src->setVolume(ClipVolume);
-        myAudioSource = src;
-    }
+    if (isLoopType) myAudioSource = AddLoopingSource(gameObject(), ClipVolume);
 }
 
 void PlacingObjectData::update() {
