@@ -250,6 +250,8 @@ void Interactable::ResetMe() {
     } else {
         ChangeMySortingOrderAccordingToPlace(initSortingOrder, std::string(GameNames::DefaultSortingLayer));
     }
+    // Back as it started, its own areas included: a drop that found nothing turned them on nowhere.
+    TurnOnOwnAreas();
     ItemMover::stop = false;
 }
 
@@ -264,6 +266,10 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("arrayOfObjectPlacedSounds", &Interactable::arrayOfObjectPlacedSounds);
     t.field("isLoopType", &Interactable::isLoopType);
     t.field("ClipVolume", &Interactable::ClipVolume);
+    t.field("myAudioSource", &Interactable::myAudioSource);
+    t.field("originalScale", &Interactable::originalScale);
+    t.field("originalPosition", &Interactable::originalPosition);
+    t.field("originalRotation", &Interactable::originalRotation);
     t.field("ChildOfPAO", &Interactable::ChildOfPAO);
     t.field("setMySpriteOnReset", &Interactable::setMySpriteOnReset);
     t.field("deleteOnReset", &Interactable::deleteOnReset);

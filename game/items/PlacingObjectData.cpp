@@ -71,7 +71,8 @@ void PlacingObjectData::update() {
     eng::Animator* a = MyParent.get();
     if (!a) return;
     auto idle = a->firstClip();
-    if (idle) a->play(idle->name());
+    if (!idle) return;
+    a->play(idle->name());
     if (Interactable* owner = ownerItem(MyParent)) owner->hookSetAnimationName(idle);
 }
 
@@ -91,4 +92,7 @@ ENG_COMPONENT(PlacingObjectData, "PlacingObjectData", [](auto& t) {
     t.field("arrayOfObjectPlacedSounds", &PlacingObjectData::arrayOfObjectPlacedSounds);
     t.field("isLoopType", &PlacingObjectData::isLoopType);
     t.field("ClipVolume", &PlacingObjectData::ClipVolume);
+    t.field("myAudioSource", &PlacingObjectData::myAudioSource);
+    t.field("myCollider2D", &PlacingObjectData::myCollider2D);
+    t.field("ForOnceTimeCalling", &PlacingObjectData::ForOnceTimeCalling);
 });

@@ -67,6 +67,20 @@ TEST_F(Drop, NearestFreePointTakesTheItemIn025sAndReleasesTheLockOnArrival) {
     EXPECT_NEAR(cup->transform().position().y, 1, 1e-4);
 }
 
+TEST_F(Drop, PlacedEventComesBeforeTheLockIsFreedUnderTheFingerAndAfterItFromBelow) {
+    PlacingObjectData* shelf = w.area("Shelf", {0, 1, 0}, 6, 1, {{0, 1, 0}});
+    Interactable* cup = w.item("Cup", {-3, -1.6f, 0});
+    gw::World::allow(cup, shelf);
+    std::vector<bool> lockAtEvent;
+    shelf->OnObjectPlaced.add(shelf, 1, [&lockAtEvent](eng::Transform*) { lockAtEvent.push_back(ItemMover::stop); });
+    w.begin();
+    w.drag({-3, -1.6f, 0}, {0.2f, 1, 0});  // let go over the shelf
+    w.drag({0, 1, 0}, {0.5f, 2.5f, 0});     // let go above it: found by the ray
+    EXPECT_EQ(cup->transform().parent(), shelf->arrayOfPoints[0].get());
+    EXPECT_EQ(lockAtEvent, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(ItemMover::stop);
+}
+
 TEST_F(Drop, ItemStillOnItsPointChoosesThatPointAgain) {
     PlacingObjectData* shelf = w.area("Shelf", {0, 1, 0}, 6, 1, {{-2, 1, 0}, {0, 1, 0}, {2, 1, 0}});
     Interactable* cup = w.item("Cup", {2, 1, 0}, 0.5f, 0.5f, 0, shelf->arrayOfPoints[2].get());
