@@ -212,9 +212,12 @@ void Interactable::ResetMe() {
         return;
     }
 
-    // Did it start in a place whose spot someone else holds now?
+    // Did it start in a place whose spot someone else holds now? An item still standing in its
+    // start spot (the cup on a tray that is being reset) holds that spot itself: counted as taken,
+    // it would be dropped again there and could land elsewhere, off the tray.
     eng::Transform* home = initParent.get();
-    bool spotTaken = initChildOfPAO && home && home->childCount() > 0;
+    int othersAtHome = home ? home->childCount() - (transform().parent() == home ? 1 : 0) : 0;
+    bool spotTaken = initChildOfPAO && othersAtHome > 0;
 
     transform().setParent(home, false);
     transform().setLocalScale(originalScale);
