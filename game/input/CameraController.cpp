@@ -58,4 +58,7 @@ void CameraController::update() {
 ENG_COMPONENT(CameraController, "CameraController", [](auto& t) {
     t.field("minimum_CameraX", &CameraController::minimum_CameraX);
     t.field("maximum_CameraX", &CameraController::maximum_CameraX);
+    t.field("TouchStartingPosition", &CameraController::TouchStartingPosition);
+    t.field("CameraStartingPostion", &CameraController::CameraStartingPostion);
+    t.field("onTouchMove", &CameraController::onTouchMove);
 });

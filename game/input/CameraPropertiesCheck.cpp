@@ -36,8 +36,9 @@ void CameraPropertiesCheck::start() {
         return;
     }
 
-    // The visible width grows linearly with the size, so both walks end. They stop one step past
-    // the target and step back, which leaves the size whose width is the first one above 10.24.
+    // The visible width grows linearly with the size, so both walks end. Each stops one step past
+    // the target and steps back: coming down it ends on the last size whose width is still above
+    // 10.24, going up on the last one whose width is still below it.
     float d = measure(*cam);
     if (d < kTargetWidth) {
         for (;;) {

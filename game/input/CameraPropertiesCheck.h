@@ -1,6 +1,7 @@
 #pragma once
-// Fits the camera's zoom once per installation: the orthographic size on a 0.01 grid whose visible
-// width is just above 10.24 world units, stored under "CameraSize" so later starts reuse it.
+// Fits the camera's zoom once per installation: the orthographic size, on a 0.01 grid from the start
+// size, whose visible width comes nearest 10.24 world units without crossing it, stored under
+// "CameraSize" so later starts reuse it.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"

@@ -69,4 +69,5 @@ void TouchController::press() {
 }
 
 ENG_COMPONENT(ActionHandler, "ActionHandler", [](auto& t) { t.field("isDragable", &ActionHandler::isDragable); });
-ENG_COMPONENT(TouchController, "TouchController", [](auto&) {});
+ENG_COMPONENT(TouchController, "TouchController",
+              [](auto& t) { t.field("SelectedItem", &TouchController::SelectedItem); });

@@ -11,6 +11,7 @@
 #include "game/input/MainScript.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
+#include "game/shell/LoopingSource.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
@@ -40,13 +41,7 @@ void Interactable::start() {
     if (setMySpriteOnReset)
         if (auto* sr = getComponent<eng::SpriteRenderer>()) initSprite = sr->sprite;
     initSortingOrder = GetLowesetSortingOrder();
-    if (isLoopType) {
-        auto* src = gameObject().addComponent<eng::AudioSource>();
-        src->playOnAwake = false;
-        src->loop = true;
-        src->setVolume(ClipVolume);
-        myAudioSource = src;
-    }
+    if (isLoopType) myAudioSource = AddLoopingSource(gameObject(), ClipVolume);
     if (isAlreadyOnGround) ChangeMySortingOrderAccordingToWorld();
 }
 
@@ -206,12 +201,7 @@ void Interactable::PlayLoopSound() {
     src->play();
 }
 
-void Interactable::StopLoopSound() {
-    eng::AudioSource* src = myAudioSource.get();
-    if (!src) return;
-    src->stop();
-    src->clip = nullptr;
-}
+void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 
 // ---------------- reset ----------------
 
@@ -222,9 +212,12 @@ void Interactable::ResetMe() {
         return;
     }
 
-    // Did it start in a place whose spot someone else holds now?
+    // Did it start in a place whose spot someone else holds now? An item still standing in its
+    // start spot (the cup on a tray that is being reset) holds that spot itself: counted as taken,
+    // it would be dropped again there and could land elsewhere, off the tray.
     eng::Transform* home = initParent.get();
-    bool spotTaken = initChildOfPAO && home && home->childCount() > 0;
+    int othersAtHome = home ? home->childCount() - (transform().parent() == home ? 1 : 0) : 0;
+    bool spotTaken = initChildOfPAO && othersAtHome > 0;
 
     transform().setParent(home, false);
     transform().setLocalScale(originalScale);
@@ -260,6 +253,8 @@ void Interactable::ResetMe() {
     } else {
         ChangeMySortingOrderAccordingToPlace(initSortingOrder, std::string(GameNames::DefaultSortingLayer));
     }
+    // Back as it started, its own areas included: a drop that found nothing turned them on nowhere.
+    TurnOnOwnAreas();
     ItemMover::stop = false;
 }
 
@@ -274,6 +269,10 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("arrayOfObjectPlacedSounds", &Interactable::arrayOfObjectPlacedSounds);
     t.field("isLoopType", &Interactable::isLoopType);
     t.field("ClipVolume", &Interactable::ClipVolume);
+    t.field("myAudioSource", &Interactable::myAudioSource);
+    t.field("originalScale", &Interactable::originalScale);
+    t.field("originalPosition", &Interactable::originalPosition);
+    t.field("originalRotation", &Interactable::originalRotation);
     t.field("ChildOfPAO", &Interactable::ChildOfPAO);
     t.field("setMySpriteOnReset", &Interactable::setMySpriteOnReset);
     t.field("deleteOnReset", &Interactable::deleteOnReset);

@@ -94,7 +94,8 @@ public:
     // A character sitting in the character bar keeps its drawing order when its neighbours are re-layered.
     virtual bool hookIsInCharacterBar() const { return false; }
     // Characters take the name of the animation they play (CharacterManager::SetMyAnimationName);
-    // called by the mover at pick-up and by an owner-animated area returning its owner to idle.
+    // called by the mover at pick-up and by an owner-animated area returning its owner to idle, each
+    // time with the first clip of the character's controller (never null: without one, no call).
     virtual void hookSetAnimationName(const std::shared_ptr<eng::AnimationClip>& clip) {}
     // The voices a character says when picked up (CharacterVoices); null for other items.
     virtual const std::vector<std::shared_ptr<eng::AudioClip>>* hookPickUpVoices() const { return nullptr; }

@@ -83,7 +83,11 @@ void Interactable::InteractedWith() {
     }
 
     if (!isCheckDownwards) {
+        eng::Ref<Interactable> self(this);
         DetectNearestGround(false);
+        // The fall never turns the item's own areas back on, and they were off since the pick-up:
+        // left so, a tray that does not check downwards would never take anything again.
+        if (Interactable* it = self.get()) it->TurnOnOwnAreas();
         return;
     }
 
@@ -209,11 +213,11 @@ void Interactable::FinishA() {
 
 void Interactable::FinishB(PlacingObjectData& A) {
     if (A.UseAnimattorOfParent) {
-        if (eng::Animator* parent = A.MyParent.get()) {
-            parent->play(A.clipToPlay->name());
-            A.ForOnceTimeCalling = false;
-            if (auto* owner = parent->gameObject().getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
-        }
+        eng::Animator* parent = A.MyParent.get();
+        if (parent) parent->play(A.clipToPlay->name());
+        A.ForOnceTimeCalling = false;
+        if (auto* owner = parent ? parent->gameObject().getComponent<Interactable>() : nullptr)
+            owner->isAllowToChangeAnimation = false;
         return;
     }
     playOwnAnimation(A.clipToPlay);

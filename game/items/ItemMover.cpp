@@ -80,7 +80,8 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     eng::GameObject& item = chosen->gameObject();
     eng::Animator* animator = item.getComponent<eng::Animator>();
 
-    if (chosen->hookIsCharacter()) chosen->hookSetAnimationName(animator ? animator->firstClip() : nullptr);
+    if (chosen->hookIsCharacter())
+        if (auto first = animator ? animator->firstClip() : nullptr) chosen->hookSetAnimationName(first);
 
     if (item.compareTag(GameNames::CharacterTag)) {
         // One of the first three voices; a character with fewer says nothing when the draw falls past them.
@@ -180,4 +181,6 @@ ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
     t.field("BottomYLimit", &ItemMover::BottomYLimit);
     t.field("minScaling", &ItemMover::minScaling);
     t.field("maxScaling", &ItemMover::maxScaling);
+    t.field("screenMaxHeight", &ItemMover::screenMaxHeight);
+    t.field("offset", &ItemMover::offset);
 });

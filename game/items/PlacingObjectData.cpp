@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "game/items/Interactable.h"
+#include "game/shell/LoopingSource.h"
 
 namespace {
 Interactable* ownerItem(const eng::Ref<eng::Animator>& parent) {
@@ -27,12 +28,7 @@ void PlacingObjectData::PlayObjectPlacedEvent(eng::Transform* pointObject) {
     if (OnObjectPlaced.hasListeners()) OnObjectPlaced.raise(pointObject);
 }
 
-void PlacingObjectData::StopLoopSound() {
-    eng::AudioSource* src = myAudioSource.get();
-    if (!src) return;
-    src->stop();
-    src->clip = nullptr;
-}
+void PlacingObjectData::StopLoopSound() { StopAndClear(myAudioSource); }
 
 eng::Collider2D* PlacingObjectData::areaCollider() {
     if (!myCollider2D) myCollider2D = getComponent<eng::Collider2D>();
@@ -64,13 +60,7 @@ void PlacingObjectData::start() {
     myCollider2D = getComponent<eng::Collider2D>();
     if (eng::Collider2D* c = myCollider2D.get()) c->isTrigger = true;
     ForOnceTimeCalling = true;
-    if (isLoopType) {
-        auto* src = gameObject().addComponent<eng::AudioSource>();
-        src->playOnAwake = false;
-        src->loop = true;
-        src->setVolume(ClipVolume);
-        myAudioSource = src;
-    }
+    if (isLoopType) myAudioSource = AddLoopingSource(gameObject(), ClipVolume);
 }
 
 void PlacingObjectData::update() {
@@ -81,7 +71,8 @@ void PlacingObjectData::update() {
     eng::Animator* a = MyParent.get();
     if (!a) return;
     auto idle = a->firstClip();
-    if (idle) a->play(idle->name());
+    if (!idle) return;
+    a->play(idle->name());
     if (Interactable* owner = ownerItem(MyParent)) owner->hookSetAnimationName(idle);
 }
 
@@ -101,4 +92,7 @@ ENG_COMPONENT(PlacingObjectData, "PlacingObjectData", [](auto& t) {
     t.field("arrayOfObjectPlacedSounds", &PlacingObjectData::arrayOfObjectPlacedSounds);
     t.field("isLoopType", &PlacingObjectData::isLoopType);
     t.field("ClipVolume", &PlacingObjectData::ClipVolume);
+    t.field("myAudioSource", &PlacingObjectData::myAudioSource);
+    t.field("myCollider2D", &PlacingObjectData::myCollider2D);
+    t.field("ForOnceTimeCalling", &PlacingObjectData::ForOnceTimeCalling);
 });

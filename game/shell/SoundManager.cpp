@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
+#include "game/shell/LoopingSource.h"
 
 eng::Ref<SoundManager> SoundManager::instance;
 
@@ -14,12 +15,7 @@ void startLoop(const eng::Ref<eng::AudioSource>& ref, const SoundManager::Clip& 
     if (!s->isPlaying()) s->play();
 }
 // Stop the source, then clear its clip.
-void stopLoop(const eng::Ref<eng::AudioSource>& ref) {
-    eng::AudioSource* s = ref.get();
-    if (!s) return;
-    s->stop();
-    s->clip = nullptr;
-}
+void stopLoop(const eng::Ref<eng::AudioSource>& ref) { StopAndClear(ref); }
 void oneShot(const eng::Ref<eng::AudioSource>& ref, const SoundManager::Clip& clip) {
     if (eng::AudioSource* s = ref.get(); s && clip) s->playOneShot(clip);
 }

@@ -67,6 +67,20 @@ TEST_F(Drop, NearestFreePointTakesTheItemIn025sAndReleasesTheLockOnArrival) {
     EXPECT_NEAR(cup->transform().position().y, 1, 1e-4);
 }
 
+TEST_F(Drop, PlacedEventComesBeforeTheLockIsFreedUnderTheFingerAndAfterItFromBelow) {
+    PlacingObjectData* shelf = w.area("Shelf", {0, 1, 0}, 6, 1, {{0, 1, 0}});
+    Interactable* cup = w.item("Cup", {-3, -1.6f, 0});
+    gw::World::allow(cup, shelf);
+    std::vector<bool> lockAtEvent;
+    shelf->OnObjectPlaced.add(shelf, 1, [&lockAtEvent](eng::Transform*) { lockAtEvent.push_back(ItemMover::stop); });
+    w.begin();
+    w.drag({-3, -1.6f, 0}, {0.2f, 1, 0});  // let go over the shelf
+    w.drag({0, 1, 0}, {0.5f, 2.5f, 0});     // let go above it: found by the ray
+    EXPECT_EQ(cup->transform().parent(), shelf->arrayOfPoints[0].get());
+    EXPECT_EQ(lockAtEvent, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(ItemMover::stop);
+}
+
 TEST_F(Drop, ItemStillOnItsPointChoosesThatPointAgain) {
     PlacingObjectData* shelf = w.area("Shelf", {0, 1, 0}, 6, 1, {{-2, 1, 0}, {0, 1, 0}, {2, 1, 0}});
     Interactable* cup = w.item("Cup", {2, 1, 0}, 0.5f, 0.5f, 0, shelf->arrayOfPoints[2].get());
@@ -225,6 +239,37 @@ TEST_F(Drop, ResetOfAnItemWhoseStartPointIsTakenGoesToTheNearestFreePoint) {
     EXPECT_EQ(book->transform().parent(), shelf->arrayOfPoints[0].get());  // -2 and 2 tie: the first
     EXPECT_TRUE(book->ChildOfPAO);
     EXPECT_NEAR(book->transform().position().x, -2, 1e-4);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
+TEST_F(Drop, TraySentHomeKeepsTheCupOnItsSpot) {
+    PlacingObjectData* table = w.area("Table", {0, -1, 0}, 4, 1);  // a free area, found before the tray's
+    Interactable* tray = w.item("Tray", {0, -1, 0}, 2.4f, 0.4f, 1, &table->transform());
+    tray->ChildOfPAO = true;
+    gw::World::allow(tray, table);
+    PlacingObjectData* trayTop = nullptr;
+    gw::spawn("TrayTop", &tray->transform(), [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({0, 0.3f, 0});
+        gw::addBox(g, 2.2f, 0.4f);
+        trayTop = g.addComponent<PlacingObjectData>();
+        auto spot = eng::GameObject::createDetached("Spot");
+        trayTop->arrayOfPoints.emplace_back(&spot->transform());
+        g.adoptChild(std::move(spot));
+    });
+    eng::Transform* spot = trayTop->arrayOfPoints[0].get();
+    Interactable* cup = w.item("Cup", spot->position(), 0.6f, 0.6f, 2, spot);
+    cup->ChildOfPAO = true;
+    gw::World::allow(cup, table);
+    gw::World::allow(cup, trayTop);
+    w.begin();
+
+    w.drag({1, -1, 0}, {12, 1, 0});  // the tray's rim, out past the floor's end: nothing below
+    EXPECT_EQ(tray->transform().parent(), &table->transform());
+    EXPECT_NEAR(tray->transform().position().x, 0, 1e-4);
+    EXPECT_EQ(cup->transform().parent(), spot);
+    EXPECT_TRUE(cup->ChildOfPAO);
+    EXPECT_NEAR(cup->transform().position().x, 0, 1e-4);
+    EXPECT_NEAR(cup->transform().position().y, -0.7f, 1e-4);
     EXPECT_FALSE(ItemMover::stop);
 }
 

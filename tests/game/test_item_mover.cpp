@@ -155,4 +155,28 @@ TEST_F(Mover, TraysOwnAreaIsOffWhileCarriedAndOnAgainAfterTheDrop) {
     EXPECT_FALSE(ItemMover::stop);
 }
 
+// However the drop ends, the tray's own area is on again afterwards: falling straight to the ground
+// (it does not check downwards), or sent home when nothing lies below.
+TEST(MoverDrop, TraysOwnAreaComesBackOnWhenItFallsOrIsSentHome) {
+    for (bool checkDownwards : {false, true}) {
+        SCOPED_TRACE(checkDownwards ? "sent home" : "falls to the ground");
+        gw::World w;
+        eng::GameObject* ground = w.ground("Floor", {0, -2.2f, 0}, 30, 0.4f);
+        if (checkDownwards) ground->transform().setPosition({-20, -2.2f, 0});  // nothing below x -5
+        Interactable* tray = w.item("Tray", {0, -1.8f, 0}, 2.4f, 0.5f, 1);
+        tray->isCheckDownwards = checkDownwards;
+        auto* trayArea = gw::spawn("TrayTop", &tray->transform(), [](eng::GameObject& g) {
+            g.transform().setLocalPosition({0, 0.3f, 0});
+            gw::addBox(g, 2.2f, 0.3f);
+            g.addComponent<PlacingObjectData>();
+        })->getComponent<PlacingObjectData>();
+        w.begin();
+        w.drag({0, -1.8f, 0}, {2, 0.5f, 0}, 0.7f);
+        EXPECT_NEAR(tray->transform().position().x, checkDownwards ? 0 : 2, 1e-4);
+        EXPECT_NEAR(tray->transform().position().y, checkDownwards ? -1.8f : -2.2f, 1e-4);
+        EXPECT_TRUE(trayArea->areaCollider()->enabled());
+        EXPECT_FALSE(ItemMover::stop);
+    }
+}
+
 }  // namespace

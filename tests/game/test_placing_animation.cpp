@@ -78,6 +78,41 @@ TEST_F(PlacingAnimation, HandOfACharacterMakesItHoldTheGuitarUntilItIsTakenAway)
     EXPECT_EQ(kid->told, "Idle");
 }
 
+TEST_F(PlacingAnimation, MissingAnimatorsSkipOnlyTheStepsThatNeedThem) {
+    Owner* kid = nullptr;
+    PlacingObjectData* hand = nullptr;
+    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {  // a character without an animator
+        g.transform().setLocalPosition({2, 0, 0});
+        gw::addSprite(g, 1, 2, 5);
+        gw::addBox(g, 1, 2);
+        kid = g.addComponent<Owner>();
+    });
+    gw::spawn("Hand", nullptr, [&](eng::GameObject& g) {  // an owner's hand whose owner is not set
+        g.transform().setLocalPosition({-2, 0, 0});
+        gw::addBox(g, 0.6f, 0.6f);
+        hand = g.addComponent<PlacingObjectData>();
+        hand->UseAnimattorOfParent = true;
+        hand->clipToPlay = clip("Hold");
+        auto pt = eng::GameObject::createDetached("Grip");
+        hand->arrayOfPoints.emplace_back(&pt->transform());
+        g.adoptChild(std::move(pt));
+    });
+    Interactable* cup = w.item("Cup", {-3, -1.8f, 0});
+    gw::World::allow(cup, hand);
+    w.begin();
+
+    w.down({2, 0, 0});
+    ASSERT_EQ(ItemMover::selectedItem.get(), &kid->gameObject());
+    EXPECT_EQ(kid->told, "");  // no clip to hand over: not told anything
+    w.up();
+    w.seconds(0.7f);
+
+    w.drag({-3, -1.8f, 0}, {-2, 0, 0});
+    ASSERT_EQ(cup->transform().parent(), hand->arrayOfPoints[0].get());
+    EXPECT_FALSE(hand->ForOnceTimeCalling);  // the latch is the area's own, owner or not
+    EXPECT_FALSE(ItemMover::stop);
+}
+
 TEST_F(PlacingAnimation, AreaThatAnimatesTheItemTakesItOnThePointAtOnceAndFreesTheLock) {
     PlacingObjectData* swing = w.area("Swing", {0, 0, 0}, 2, 1, {{0.5f, 0.2f, 0}});
     eng::Animator* swingAnim = animate(swing->gameObject(), {"Still", "Swinging"});
