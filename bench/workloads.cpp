@@ -274,6 +274,21 @@ void rayAllDown() {
 
 // ---- 4. drag_drop ----
 
+// The pile of 30 touching 0.8 x 0.8 items: rows outer, seed 6, cx then cy per item.
+std::vector<Box> pileBoxes() {
+    Lcg r6(6);
+    std::vector<Box> out;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 6; ++col) {
+            Box b{};
+            b.cx = 24 + 0.75 * col + r6.u(-0.02, 0.02);
+            b.cy = 5.5 + 0.75 * row + r6.u(-0.02, 0.02);
+            b.w = b.h = 0.8;
+            out.push_back(b);
+        }
+    return out;
+}
+
 // Picks the hit with the highest order under a press, raises it to 1000 and carries it.
 class DragBehaviour : public eng::Component {
 public:
@@ -315,16 +330,8 @@ void dragDrop() {
     Room room(22, -5);
     auto boxes = scatter(5, 270, 30, 10);
     for (auto& b : boxes) makeItem(b, room.white);
-    Lcg r6(6);
     std::vector<eng::GameObject*> pile;
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 6; ++col) {
-            Box b{};
-            b.cx = 24 + 0.75 * col + r6.u(-0.02, 0.02);
-            b.cy = 5.5 + 0.75 * row + r6.u(-0.02, 0.02);
-            b.w = b.h = 0.8;
-            pile.push_back(makeItem(b, room.white));
-        }
+    for (auto& b : pileBoxes()) pile.push_back(makeItem(b, room.white));
     auto layoutY = [](eng::GameObject* g) { return -g->transform().position().y; };
     auto relayer = [&] {
         std::stable_sort(pile.begin(), pile.end(), [&](auto* a, auto* b) { return layoutY(a) < layoutY(b); });
@@ -407,17 +414,8 @@ void gameDrop() {
     floor->addComponent<eng::BoxCollider2D>()->setSize({9, 6});
     auto* dispatcher = eng::GameObject::create("MainScript");
     dispatcher->addComponent<MainScript>()->minimumSortingOrderForScene = 1;
-    Lcg r6(6);
     std::vector<Interactable*> pile;
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 6; ++col) {
-            Box b{};
-            b.cx = 24 + 0.75 * col + r6.u(-0.02, 0.02);
-            b.cy = 5.5 + 0.75 * row + r6.u(-0.02, 0.02);
-            b.w = b.h = 0.8;
-            eng::GameObject* g = makeItem(b, room.white);
-            pile.push_back(g->addComponent<Interactable>());
-        }
+    for (auto& b : pileBoxes()) pile.push_back(makeItem(b, room.white)->addComponent<Interactable>());
     room.frame();
     room.frame();
     startup("game_drop");
