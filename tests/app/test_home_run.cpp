@@ -1,0 +1,93 @@
+// The first room played the way the executable plays it: from the title screen, headless, with a
+// script of touches, and checked through the state dump that outside tools read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/App.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+class HomeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pp_home_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int play(const std::string& script) {
+        std::ofstream(dir / "run.script") << script;
+        app::Options o;
+        o.headless = true;
+        o.script = (dir / "run.script").string();
+        o.dataDir = (dir / "data").string();
+        o.outDir = dir.string();
+        o.dump = (dir / "end.json").string();
+        return app::run(o);
+    }
+    Json dump(const std::string& name) {
+        std::ifstream in(dir / name);
+        EXPECT_TRUE(in) << name;
+        return in ? Json::parse(in) : Json::object();
+    }
+    static const Json& object(const Json& d, const std::string& path) {
+        static const Json none;
+        for (auto& o : d["objects"])
+            if (o["path"] == path) return o;
+        ADD_FAILURE() << "no object " << path;
+        return none;
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(HomeRun, FromTheTitleIntoTheRoomAnItemGoesOntoTheTableAndTheMusicPlaysOn) {
+    // The title screen leads into the room; after a pan, the apple is carried onto the table.
+    ASSERT_EQ(play("tap 0 0\n"
+                   "wait 1.0\n"
+                   "dump room.json\n"
+                   "downpx 1150 430\n"
+                   "dragpx 250 430 0.6\n"
+                   "up\n"
+                   "wait 0.3\n"
+                   "down -4.4 -2.15\n"
+                   "drag -0.6 0.1 0.4\n"
+                   "dump carrying.json\n"
+                   "up\n"
+                   "wait 0.8\n"),
+              0);
+    Json room = dump("room.json");
+    EXPECT_EQ(room["scene"], "Home");
+    EXPECT_NEAR(room["settings"]["CameraSize"].get<double>(), 2.89, 0.011);  // fitted once and stored
+
+    Json carrying = dump("carrying.json");
+    EXPECT_EQ(carrying["statics"]["ItemMover.selectedItem"], "Apple");
+    EXPECT_EQ(carrying["statics"]["ItemMover.stop"], true);
+    EXPECT_EQ(carrying["statics"]["CameraController.stop"], true);
+
+    Json end = dump("end.json");
+    EXPECT_EQ(end["statics"]["ItemMover.selectedItem"], nullptr);
+    EXPECT_EQ(end["statics"]["ItemMover.stop"], false);
+    const Json& apple = object(end, "Room/Table/TableTop/Apple");  // a free area: it stays where it was put
+    EXPECT_NEAR(apple["position"][0].get<double>(), -0.6, 0.05);
+    EXPECT_GT(end["camera"]["position"][0].get<double>(), -9.0);  // the pan moved the camera right
+
+    // The title's music object is the one that plays on in the room.
+    int musicStarts = 0;
+    for (auto& s : end["sounds"]) musicStarts += s["source"] == "BgSound" && s["oneShot"] == false;
+    EXPECT_EQ(musicStarts, 1);
+    // Picking the apple up played its tapping sound once, through the sound manager.
+    int picks = 0;
+    for (auto& s : end["sounds"]) picks += s["clip"] == "pick" && s["source"] == "SoundManager/effectSource";
+    EXPECT_EQ(picks, 1);
+}
