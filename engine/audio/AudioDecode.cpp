@@ -37,15 +37,15 @@ bool convertToClipFormat(const uint8_t* data, size_t bytes, uint16_t format, int
 namespace {
 
 bool decodeWav(const std::filesystem::path& file, std::vector<float>& out, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buf, &len)) {
         error = file.string() + ": not a readable WAV file (" + SDL_GetError() + ")";
         return false;
     }
     std::string why;
-    bool ok = convertToClipFormat(buf, len, spec.format, spec.channels, spec.freq, out, why);
+    bool ok = convertToClipFormat(buf, len, wav.format, wav.channels, wav.freq, out, why);
     SDL_FreeWAV(buf);
     if (!ok) error = file.string() + ": " + why;
     return ok;

@@ -583,10 +583,10 @@ void Builder::applyOverride(const PendingOverride& o) {
         if (wantsComponent) fail(o.at, label, "an override with \"fields\" or \"enabled\" needs a \"component\"");
         return;
     }
-    const std::string& spec = stringAt(j, "component", o.at, label);
+    const std::string& wanted = stringAt(j, "component", o.at, label);
     std::string typeName;
     size_t index = 0;
-    if (!detail::splitIndexed(spec, typeName, index))
+    if (!detail::splitIndexed(wanted, typeName, index))
         fail(sub(o.at, "component"), label, "\"component\": expected \"Type\" or \"Type[i]\"");
     Component* comp = nullptr;
     std::vector<std::string> present;
@@ -598,7 +598,7 @@ void Builder::applyOverride(const PendingOverride& o) {
     }
     if (!comp)
         fail(sub(o.at, "component"), label,
-             "\"component\": expected a component of the object (\"" + spec + "\" is not there; it has: " +
+             "\"component\": expected a component of the object (\"" + wanted + "\" is not there; it has: " +
                  (present.empty() ? std::string("none") : joined(present)) + ")");
     const ComponentType* type = ComponentRegistry::of(*comp);
     if (auto it = j.find("enabled"); it != j.end()) {
