@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,26 @@ namespace eng {
 
 class Scene;
 class GameObject;
+
+namespace detail {
+// dynamic_cast<T*>(c), remembered per dynamic type: the answer (and the pointer adjustment) is the
+// same for every object of one type, and component lookups are the engine's hottest casts.
+template <class T>
+T* componentAs(Component* c) {
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool is;
+    };
+    static std::vector<Known> known;  // one entry per component type seen; the main thread only
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known)
+        if (k.type == type) return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+    return t;
+}
+}  // namespace detail
 
 // Placement of a scene object. Always the first component of its object; cannot be removed.
 class Transform final : public Component {
@@ -110,7 +131,7 @@ public:
     T* getComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = detail::componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -118,7 +139,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object and its descendants, depth first in child order.

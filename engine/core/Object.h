@@ -60,15 +60,11 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : id_(o.id()) {}
 
-    static Ref fromId(ObjectId id) {
-        Ref r;
-        r.id_ = id;
-        return r;
-    }
-
+    // A Ref<T> is only ever made from a T (or from a Ref of a type derived from T), and the slot's
+    // generation names that very object, so the downcast needs no run-time type check.
     T* get() const {
         Object* o = ObjectTable::get(id_);
-        return o ? dynamic_cast<T*>(o) : nullptr;
+        return o ? static_cast<T*>(o) : nullptr;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
