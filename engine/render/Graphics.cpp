@@ -160,15 +160,12 @@ Rgba8 readTargetPixel(SDL_Surface* surf, int x, int y) {
 
 }  // namespace
 
-bool Graphics::openOffscreen(int w, int h, std::string& error) {
-    close();
+namespace {
+// The drawing target of `targetW` x `targetH` pixels for a game view of `w` x `h`.
+bool adoptTarget(int w, int h, int targetW, int targetH, std::string& error) {
     State& s = st();
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        error = "off-screen size " + std::to_string(w) + "x" + std::to_string(h) + " is not valid";
-        return false;
-    }
-    if (!createTarget(w, h, error)) {
-        close();
+    if (!createTarget(targetW, targetH, error)) {
+        Graphics::close();
         return false;
     }
     s.designW = w;
@@ -176,6 +173,16 @@ bool Graphics::openOffscreen(int w, int h, std::string& error) {
     s.view = {};
     updateView();
     return true;
+}
+}  // namespace
+
+bool Graphics::openOffscreen(int w, int h, std::string& error) {
+    close();
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        error = "off-screen size " + std::to_string(w) + "x" + std::to_string(h) + " is not valid";
+        return false;
+    }
+    return adoptTarget(w, h, w, h, error);
 }
 
 bool Graphics::openWindow(int w, int h, const std::string& title, std::string& error) {
@@ -214,15 +221,7 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
     }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(s.presenter, &ow, &oh);
-    if (!createTarget(std::max(1, ow), std::max(1, oh), error)) {
-        close();
-        return false;
-    }
-    s.designW = w;
-    s.designH = h;
-    s.view = {};
-    updateView();
-    return true;
+    return adoptTarget(w, h, std::max(1, ow), std::max(1, oh), error);
 }
 
 void Graphics::close() {
