@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "tests/app/DumpQuery.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -30,29 +31,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Json read(const std::string& name) {
-        std::ifstream in(dir / name);
-        EXPECT_TRUE(in) << name;
-        return in ? Json::parse(in) : Json::object();
-    }
-    static const Json& object(const Json& dump, const std::string& path) {
-        static const Json none;
-        for (auto& o : dump["objects"])
-            if (o["path"] == path) return o;
-        ADD_FAILURE() << "no object " << path;
-        return none;
-    }
+    Json read(const std::string& name) { return dumpq::read(dir / name); }
+    static const Json& object(const Json& dump, const std::string& path) { return dumpq::object(dump, path); }
     static const Json& component(const Json& dump, const std::string& path, const std::string& type) {
-        static const Json none;
-        for (auto& c : object(dump, path)["components"])
-            if (c["type"] == type) return c;
-        ADD_FAILURE() << "no " << type << " on " << path;
-        return none;
+        return dumpq::component(dump, path, type);
     }
     static int sounds(const Json& dump, const std::string& source, const std::string& clip, bool oneShot) {
-        return int(std::count_if(dump["sounds"].begin(), dump["sounds"].end(), [&](const Json& s) {
-            return s["source"] == source && s["clip"] == clip && s["oneShot"] == oneShot;
-        }));
+        return dumpq::sounds(dump, source, clip, oneShot);
     }
     static int logCount(const Json& dump, const std::string& line) {
         return int(std::count(dump["log"].begin(), dump["log"].end(), Json(line)));

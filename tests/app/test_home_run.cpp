@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "tests/app/DumpQuery.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -34,18 +35,8 @@ protected:
         o.dump = (dir / "end.json").string();
         return app::run(o);
     }
-    Json dump(const std::string& name) {
-        std::ifstream in(dir / name);
-        EXPECT_TRUE(in) << name;
-        return in ? Json::parse(in) : Json::object();
-    }
-    static const Json& object(const Json& d, const std::string& path) {
-        static const Json none;
-        for (auto& o : d["objects"])
-            if (o["path"] == path) return o;
-        ADD_FAILURE() << "no object " << path;
-        return none;
-    }
+    Json dump(const std::string& name) { return dumpq::read(dir / name); }
+    static const Json& object(const Json& d, const std::string& path) { return dumpq::object(d, path); }
     fs::path dir;
 };
 
@@ -83,11 +74,7 @@ TEST_F(HomeRun, FromTheTitleIntoTheRoomAnItemGoesOntoTheTableAndTheMusicPlaysOn)
     EXPECT_GT(end["camera"]["position"][0].get<double>(), -9.0);  // the pan moved the camera right
 
     // The title's music object is the one that plays on in the room.
-    int musicStarts = 0;
-    for (auto& s : end["sounds"]) musicStarts += s["source"] == "BgSound" && s["oneShot"] == false;
-    EXPECT_EQ(musicStarts, 1);
+    EXPECT_EQ(dumpq::sounds(end, "BgSound", "music_loop", false), 1);
     // Picking the apple up played its tapping sound once, through the sound manager.
-    int picks = 0;
-    for (auto& s : end["sounds"]) picks += s["clip"] == "pick" && s["source"] == "SoundManager/effectSource";
-    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(dumpq::sounds(end, "SoundManager/effectSource", "pick", true), 1);
 }
