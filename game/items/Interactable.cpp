@@ -159,7 +159,8 @@ void Interactable::ChangeMySortingOrderAccordingToWorld() {
             bool ordered = false;
             if (it && !g->compareTag(GameNames::CharacterTag) && !it->ChildOfPAO) {
                 ordered = true;
-            } else if (it && it->hookIsCharacter() && !it->hookIsInCharacterBar() && !it->ChildOfPAO) {
+            } else if (auto* role = g->getComponent<CharacterRole>();
+                       it && role && !role->isInCharacterBar() && !it->ChildOfPAO) {
                 ordered = true;
             }
             if (ordered) {
@@ -232,11 +233,10 @@ void Interactable::ResetMe() {
 
     isAllowToDrag = initAllowToDrag;
     ChildOfPAO = initChildOfPAO;
-    for (ItemResetListener* l : gameObject().getComponents<ItemResetListener>()) l->OnItemReset();
     if (setMySpriteOnReset)
         if (auto* sr = getComponent<eng::SpriteRenderer>()) sr->sprite = initSprite;
     if (auto* col = getComponent<eng::Collider2D>()) col->setEnabled(true);
-    hookRefitColliderAfterReset();
+    for (ItemResetListener* l : gameObject().getComponents<ItemResetListener>()) l->OnItemReset();
 
     if (spotTaken && !resetDrop_) {
         // Drop it where it stood: it takes the nearest free point there, or lands by the usual rules.

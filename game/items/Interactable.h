@@ -4,8 +4,9 @@
 // when the scene opened, and where it lands when let go (InteractedWith).
 //
 // Characters, folding cloths and thread attachers derive from it and override the drop through the
-// two virtual operations. A few more virtual hooks (below, "Hooks for subclasses") let the mover
-// and the placing areas reach what only characters and cloths have, without this file knowing them.
+// two virtual operations. What only some items have (being a character, unfolding when carried,
+// state to restore on reset) comes from capability interfaces (ItemCapabilities.h) that components
+// on the item's object implement; this file names none of them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,19 +19,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Sprite.h"
+#include "game/items/ItemCapabilities.h"
 
 class PlacingObjectData;
 
 using OnTocuhStart = eng::Event<>;
 using OnTocuhEnded = eng::Event<>;
-
-// A component on the same object as an item that has state of its own to restore when the item is
-// reset (a glass's filling, for instance). ResetMe() calls it after restoring the item's fields.
-class ItemResetListener {
-public:
-    virtual ~ItemResetListener() = default;
-    virtual void OnItemReset() = 0;
-};
 
 class Interactable : public eng::Component {
 public:
@@ -87,22 +81,6 @@ public:
 
     // ---- reset ----
     void ResetMe();
-
-    // ---- Hooks for subclasses ----
-    // Characters (CharacterManager) answer true; the ground re-layering orders them by their own rule.
-    virtual bool hookIsCharacter() const { return false; }
-    // A character sitting in the character bar keeps its drawing order when its neighbours are re-layered.
-    virtual bool hookIsInCharacterBar() const { return false; }
-    // Characters take the name of the animation they play (CharacterManager::SetMyAnimationName);
-    // called by the mover at pick-up and by an owner-animated area returning its owner to idle, each
-    // time with the first clip of the character's controller (never null: without one, no call).
-    virtual void hookSetAnimationName(const std::shared_ptr<eng::AnimationClip>& clip) {}
-    // The voices a character says when picked up (CharacterVoices); null for other items.
-    virtual const std::vector<std::shared_ptr<eng::AudioClip>>* hookPickUpVoices() const { return nullptr; }
-    // A folding cloth shows its unfolded picture while carried and refits its box collider to it.
-    virtual void hookUnfoldForCarry() {}
-    // A folding cloth refits its box collider to the restored picture after a reset.
-    virtual void hookRefitColliderAfterReset() {}
 
     void awake() override;
     void start() override;

@@ -80,14 +80,14 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     eng::GameObject& item = chosen->gameObject();
     eng::Animator* animator = item.getComponent<eng::Animator>();
 
-    if (chosen->hookIsCharacter())
-        if (auto first = animator ? animator->firstClip() : nullptr) chosen->hookSetAnimationName(first);
+    CharacterRole* role = item.getComponent<CharacterRole>();
+    if (role)
+        if (auto first = animator ? animator->firstClip() : nullptr) role->setAnimationName(first);
 
     if (item.compareTag(GameNames::CharacterTag)) {
         // One of the first three voices; a character with fewer says nothing when the draw falls past them.
         int r = eng::Random::range(0, 3);
-        const auto* voices = chosen->hookPickUpVoices();
-        if (voices && size_t(r) < voices->size()) playEffect((*voices)[size_t(r)]);
+        if (role && size_t(r) < role->pickUpVoices().size()) playEffect(role->pickUpVoices()[size_t(r)]);
     } else if (chosen->tappingSound) {
         playEffect(chosen->tappingSound);
     }
@@ -103,7 +103,7 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     previousPosition = item.transform().position();
     if (chosen->OnTouchDown.hasListeners()) chosen->OnTouchDown.raise();
     chosen->ChildOfPAO = false;
-    chosen->hookUnfoldForCarry();
+    for (PickUpListener* l : item.getComponents<PickUpListener>()) l->OnItemPickedUp();
 
     const std::string dragLayer(GameNames::DragSortingLayer);
     for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) sr->sortingLayerName = dragLayer;

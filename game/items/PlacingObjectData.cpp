@@ -73,7 +73,8 @@ void PlacingObjectData::update() {
     auto idle = a->firstClip();
     if (!idle) return;
     a->play(idle->name());
-    if (Interactable* owner = ownerItem(MyParent)) owner->hookSetAnimationName(idle);
+    if (Interactable* owner = ownerItem(MyParent))
+        if (auto* role = owner->gameObject().getComponent<CharacterRole>()) role->setAnimationName(idle);
 }
 
 ENG_COMPONENT(PlacingObjectData, "PlacingObjectData", [](auto& t) {

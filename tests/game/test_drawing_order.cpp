@@ -5,11 +5,13 @@
 namespace {
 
 // Stands in for a character: the re-layering asks it whether it sits in the character bar.
-class FakeCharacter : public Interactable {
+class FakeCharacter : public Interactable, public CharacterRole {
 public:
     bool inBar = false;
-    bool hookIsCharacter() const override { return true; }
-    bool hookIsInCharacterBar() const override { return inBar; }
+    bool isInCharacterBar() const override { return inBar; }
+    void setAnimationName(const std::shared_ptr<eng::AnimationClip>&) override {}
+    const std::vector<std::shared_ptr<eng::AudioClip>>& pickUpVoices() const override { return voices; }
+    std::vector<std::shared_ptr<eng::AudioClip>> voices;
 };
 
 struct Order : ::testing::Test {

@@ -23,11 +23,13 @@ eng::Animator* animate(eng::GameObject& g, std::vector<std::string> states) {
 }
 
 // A character as far as areas are concerned: it is told which animation it plays.
-class Owner : public Interactable {
+class Owner : public Interactable, public CharacterRole {
 public:
     std::string told;
-    bool hookIsCharacter() const override { return true; }
-    void hookSetAnimationName(const std::shared_ptr<eng::AnimationClip>& c) override { told = c ? c->name() : "none"; }
+    bool isInCharacterBar() const override { return false; }
+    void setAnimationName(const std::shared_ptr<eng::AnimationClip>& c) override { told = c ? c->name() : "none"; }
+    const std::vector<std::shared_ptr<eng::AudioClip>>& pickUpVoices() const override { return voices; }
+    std::vector<std::shared_ptr<eng::AudioClip>> voices;
 };
 
 struct PlacingAnimation : ::testing::Test {
