@@ -204,7 +204,11 @@ void CharacterBarController::ClosePanel() {
     if (isFirstTime) {
         if (SoundManager* sm = SoundManager::instance.get()) playEffect(sm->CharacterScreenOutSound);
     } else {
+        // The first close puts the room in its start state: at once, silently, and without
+        // freezing the camera while the child first looks round.
         isFirstTime = true;
+        closeAtOnce();
+        return;
     }
     setButtonInteractable(false);
     holdPan();
@@ -246,6 +250,33 @@ void CharacterBarController::ClosePanel() {
     } else {
         closed();
     }
+}
+
+void CharacterBarController::closeAtOnce() {
+    stop = true;
+    onTouchMove = false;
+    for (auto& p : arrayOfStandingPoints) {
+        CharacterManager* c = characterOn(p.get());
+        if (!c) continue;
+        c->isAllowToDrag = false;
+        if (auto* col = c->getComponent<eng::Collider2D>()) col->setEnabled(false);
+        c->transform().setLocalScale({CharacterScalingDownFactor, CharacterScalingDownFactor, CharacterScalingDownFactor});
+        if (auto* own = c->getComponent<PlacingObjectData>()) own->setEnabled(false);
+        setHandsActive(*c, false);
+    }
+    if (eng::Transform* button = characterPanelTransform.get()) {
+        eng::Vec3 lp = button->localPosition();
+        button->setLocalPosition({lp.x, ButtonYPositionWithHiddenPanel, lp.z});
+    }
+    eng::Vec3 lp = transform().localPosition();
+    transform().setLocalPosition({lp.x, originalPositionY, lp.z});
+    if (eng::Camera* c = cam()) {
+        eng::Vec3 cp = c->transform().position();
+        c->transform().setPosition({cp.x, cameraInitPositionY, cp.z});
+    }
+    setButtonInteractable(true);
+    isCharacterPanelOpen = false;
+    gameObject().setActive(false);
 }
 
 void CharacterBarController::PanelButtonFunction() {

@@ -85,6 +85,7 @@ private:
     bool barContains(eng::Vec3 p) const;
     void setButtonInteractable(bool on);
     void setRendererLayers();
+    void closeAtOnce();
 
     // The pan lock, in one place: held from a press on the bar or an open/close until its end.
     void holdPan();
