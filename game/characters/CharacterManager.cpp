@@ -225,8 +225,9 @@ void CharacterManager::SeatAtPoint(PlacingObjectData& A, int p) {
     });
 
     if (A.clipToPlay) {
-        if (auto* an = getComponent<eng::Animator>()) an->play(A.clipToPlay->name());
-        MyClipOnDisable = A.clipToPlay->name();
+        // By its state name: a seat names a state ("Sit") that every character has its own clip for.
+        if (auto* an = getComponent<eng::Animator>()) an->play(A.clipToPlay->stateName());
+        MyClipOnDisable = A.clipToPlay->stateName();
     }
 }
 

@@ -72,6 +72,13 @@ void AttacherObjects::update() {
 // ---------------- the drop ----------------
 
 void AttacherObjects::InteractedWith() {
+    // Lifted in front of everything while carried (ThreadHandler); let go, the thread goes back
+    // among the things of the room, just behind its item.
+    if (ThreadRenderer* t = threadUsing.get())
+        if (eng::LineRenderer* l = t->line()) {
+            l->sortingLayerName = std::string(GameNames::DefaultSortingLayer);
+            l->sortingOrder = GetLowesetSortingOrder() - 1;
+        }
     eng::Vec3 p = transform().position();
     auto* sr = getComponent<eng::SpriteRenderer>();
     float r = sr ? sr->bounds().size().x * 0.25f : 0.1f;
