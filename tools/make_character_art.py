@@ -8,7 +8,7 @@ and two arms on small canvases of their own that turn about the shoulder. Dress 
 is the same colour for every character, so a piece of clothing of colour i dresses anyone.
 
     tools/make_character_art.py
-    # writes content/sprites/characters, content/animations/characters, content/sounds/voices,
+    # writes content/sprites/characters, content/animations/characters, content/sounds (voice_*),
     # content/templates/characters
 
 Run it again after changing a character here; the output is committed.
@@ -19,7 +19,7 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SPR = os.path.join(ROOT, "content", "sprites", "characters")
 ANI = os.path.join(ROOT, "content", "animations", "characters")
-SND = os.path.join(ROOT, "content", "sounds", "voices")
+SND = os.path.join(ROOT, "content", "sounds")
 TPL = os.path.join(ROOT, "content", "templates", "characters")
 INK = "#3b2a4a"
 W5 = 'stroke="%s" stroke-width="5"' % INK
@@ -378,7 +378,7 @@ def template(name, c):
             {"type": "BoxCollider2D", "size": [u(W - 20), u(c["foot"] - 10)], "offset": [0, u((c["foot"] - 10) / 2 + (H - c["foot"]))]},
             {"type": "Animator", "runtimeAnimatorController": "characters/%s" % name},
             {"type": "CharacterManager", "AutoGetParts": True, "isAllowToDrag": False,
-             "CharacterVoices": ["voices/%s_%d" % (name, i) for i in range(3)],
+             "CharacterVoices": ["voice_%s_%d" % (name, i) for i in range(3)],
              "arrayOfDress": ["%s/Upper/Dress%d" % (N, i) for i in range(len(DRESS))],
              "arrayOfShoes": ["%s/Shoes%d" % (N, i) for i in range(len(SHOES))]},
         ],
@@ -413,7 +413,7 @@ def main():
         write_clips(name, c)
         base, lines = VOICES[name]
         for i, syl in enumerate(lines):
-            write(os.path.join(SND, "%s_%d.json" % (name, i)), voice_recipe(base, syl))
+            write(os.path.join(SND, "voice_%s_%d.json" % (name, i)), voice_recipe(base, syl))
         write(os.path.join(TPL, name.capitalize() + ".json"), template(name, c))
     write_arm_clips()
     for i in range(len(DRESS)):

@@ -2,7 +2,10 @@
 // seating them, giving them things to hold, dressing them, and the balloon on its string. Played
 // with injected touches on the loaded room; a few tests change one setting of the room to show a
 // case the room does not have.
+#include <cmath>
+
 #include "engine/anim/Animator.h"
+#include "engine/scene/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/SceneFiles.h"
@@ -261,7 +264,7 @@ TEST_F(Characters, PickedOutOfTheBarItSpeaksGrowsAndIsDrawnOnTheDragLayer) {
     frames(1);
     ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
     ASSERT_EQ(effects().size(), 1u);
-    EXPECT_EQ(effects()[0].rfind("voices/mia_", 0), 0u) << effects()[0];
+    EXPECT_EQ(effects()[0].rfind("voice_mia_", 0), 0u) << effects()[0];
     EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);  // its own size, no longer the bar's 0.8
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Drag_Layer"});
     EXPECT_TRUE(mia->pickedFromBar());
@@ -739,6 +742,43 @@ TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     frames(2);
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), stringEnd->position()), 0.f, 2e-3);
     EXPECT_TRUE(noClaimLeft());
+}
+
+}  // namespace
+
+namespace {
+
+float peakOf(const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s) p = std::max(p, std::abs(v));
+    return p;
+}
+float rmsOf(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s) sum += double(v) * v;
+    return s.empty() ? 0.f : float(std::sqrt(sum / double(s.size())));
+}
+
+// Every character has at least three voice lines, and none is louder than the room's other effects.
+TEST(CharacterVoices, EachCharacterSaysThreeLinesNoLouderThanTheOtherSounds) {
+    float loudestPeak = 0, loudestRms = 0;
+    for (const char* other : {"pick", "place", "drop", "pop", "click", "whoosh", "cheer", "chime", "bell"}) {
+        auto clip = eng::Assets::get<eng::AudioClip>(other);
+        ASSERT_NE(clip, nullptr) << other;
+        loudestPeak = std::max(loudestPeak, peakOf(clip->samples()));
+        loudestRms = std::max(loudestRms, rmsOf(clip->samples()));
+    }
+    for (const char* who : {"mia", "leo", "nana", "pip"})
+        for (int i = 0; i < 3; ++i) {
+            std::string name = std::string("voice_") + who + "_" + std::to_string(i);
+            std::string err;
+            auto clip = eng::Assets::get<eng::AudioClip>(name, &err);
+            ASSERT_NE(clip, nullptr) << err;
+            EXPECT_GT(peakOf(clip->samples()), 0.2f) << name;
+            EXPECT_LE(peakOf(clip->samples()), loudestPeak) << name;
+            EXPECT_LE(rmsOf(clip->samples()), loudestRms) << name;
+            EXPECT_LT(clip->length(), 1.f) << name;
+        }
 }
 
 }  // namespace
