@@ -182,6 +182,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : r_(renderer) {
         rendererLimit_ = m > 0 ? m : kMaxPictureSide;
     }
     tileLimit_ = rendererLimit_;
+    accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name ? info.name : "", "software") != 0;
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -201,6 +202,93 @@ void SdlCanvas::freePicture(Picture& p) {
     for (auto& t : p.tiles)
         if (t.tex) SDL_DestroyTexture(t.tex);
     p.tiles.clear();
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+    p.pixels = nullptr;
+}
+
+// The software renderer's turned copies are made here rather than by SDL, whose rotation lands up
+// to a pixel away from where a GPU puts the picture: the picture's pixels are kept for it.
+void SdlCanvas::keepPixels(const Sprite& s, Picture& p) {
+    auto it = sprites_.find(s.uid());
+    if (it == sprites_.end()) return;
+    SDL_Surface* surf = rasteriseSurface(it->second, p.w, p.h);
+    if (!surf) return;
+    p.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (surf != it->second.pngNative) SDL_FreeSurface(surf);
+    if (p.pixels && (p.pixels->w != p.w || p.pixels->h != p.h)) {
+        SDL_FreeSurface(p.pixels);
+        p.pixels = nullptr;
+    }
+    if (p.pixels) p.bytes += p.bytes;
+}
+
+// Draws the picture region through the placement `m` as a GPU does: every output pixel whose
+// centre falls inside the placed rectangle takes the bilinear sample of the picture under it
+// (clamped at the picture's edges), straight alpha, then the tint; drawn through one 1:1 copy.
+void SdlCanvas::warp(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c) {
+    float det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+    float du = uv1.x - uv0.x, dv = uv1.y - uv0.y;
+    if (std::fabs(det) < 1e-12f || size.x == 0 || size.y == 0 || du == 0 || dv == 0) return;
+    Vec3 q[4] = {m.apply({a.x, a.y, 0}), m.apply({a.x + size.x, a.y, 0}), m.apply({a.x + size.x, a.y + size.y, 0}),
+                 m.apply({a.x, a.y + size.y, 0})};
+    float minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+    for (auto& v : q) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    int x0 = std::max(int(std::floor(minX)), 0), x1 = std::min(int(std::ceil(maxX)), outW_);
+    int y0 = std::max(int(std::floor(minY)), 0), y1 = std::min(int(std::ceil(maxY)), outH_);
+    if (clipOn_) {
+        x0 = std::max(x0, clip_.x);
+        y0 = std::max(y0, clip_.y);
+        x1 = std::min(x1, clip_.x + clip_.w);
+        y1 = std::min(y1, clip_.y + clip_.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, x1 - x0, y1 - y0, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return;
+    // Output -> local: the inverse of the placement's 2 x 2 part.
+    float i00 = m.m[1][1] / det, i01 = -m.m[0][1] / det, i10 = -m.m[1][0] / det, i11 = m.m[0][0] / det;
+    const SDL_Surface* src = p.pixels;
+    const int W = src->w, H = src->h;
+    float uLo = std::min(uv0.x, uv1.x), uHi = std::max(uv0.x, uv1.x), vLo = std::min(uv0.y, uv1.y), vHi = std::max(uv0.y, uv1.y);
+    auto texel = [&](int x, int y) {
+        x = std::clamp(x, 0, W - 1);
+        y = std::clamp(y, 0, H - 1);
+        return reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(src->pixels) + size_t(y) * size_t(src->pitch))[x];
+    };
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(out->pixels) + size_t(y - y0) * size_t(out->pitch));
+        for (int x = x0; x < x1; ++x) {
+            float ox = float(x) + 0.5f - m.t.x, oy = float(y) + 0.5f - m.t.y;
+            float lx = i00 * ox + i01 * oy, ly = i10 * ox + i11 * oy;
+            float u = uv0.x + (lx - a.x) / size.x * du, v = uv0.y + (ly - a.y) / size.y * dv;
+            if (u < uLo || u > uHi || v < vLo || v > vHi) {
+                row[x - x0] = 0;
+                continue;
+            }
+            float fx = u * float(W) - 0.5f, fy = (1.f - v) * float(H) - 0.5f;
+            int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            float tx = fx - float(ix), ty = fy - float(iy);
+            Uint32 p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
+            Uint32 o = 0;
+            for (int sh = 0; sh < 32; sh += 8) {
+                float top = float((p00 >> sh) & 255) * (1 - tx) + float((p10 >> sh) & 255) * tx;
+                float bot = float((p01 >> sh) & 255) * (1 - tx) + float((p11 >> sh) & 255) * tx;
+                o |= Uint32(std::lround(top * (1 - ty) + bot * ty)) << sh;
+            }
+            row[x - x0] = o;
+        }
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, out);
+    SDL_FreeSurface(out);
+    if (!tex) return;
+    setTextureState(tex, c, true);
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopy(r_, tex, nullptr, &dst);
+    SDL_DestroyTexture(tex);
 }
 
 int SdlCanvas::texturesCached() const {
@@ -484,6 +572,7 @@ void SdlCanvas::drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2 a,
     if (!(factor > 0)) return;
     Picture* p = raster(sprite, factor);
     if (!p) return;
+    if (!accelerated_ && !p->pixels && !isAxisAligned(m)) keepPixels(sprite, *p);
     drawPicture(*p, m, a, size, uv0, uv1, tint);
 }
 
@@ -504,6 +593,10 @@ void SdlCanvas::drawPicture(const Picture& p, const Affine& m, Vec2 a, Vec2 size
     Vec3 c0 = m.applyVector({1, 0, 0}), c1 = m.applyVector({0, 1, 0});
     float l0 = std::hypot(c0.x, c0.y), l1 = std::hypot(c1.x, c1.y);
     bool rigid = l0 > 0 && l1 > 0 && size.x > 0 && size.y > 0 && std::fabs(c0.x * c1.x + c0.y * c1.y) <= 1e-4f * l0 * l1;
+    if (!accelerated_ && p.pixels) {
+        warp(p, m, a, size, uv0, uv1, c);
+        return;
+    }
     if (rigid && p.tiles.size() == 1)
         copyTurned(p, m, a, size, uv0, uv1, c);
     else
@@ -639,8 +732,19 @@ void SdlCanvas::copyAsGeometry(const Picture& p, const Affine& m, Vec2 a, Vec2 s
             v[i] = {{q.x, q.y}, c, texUv(us[i], vs[i])};
         }
         setTextureState(t.tex, {255, 255, 255, 255}, true);
-        SDL_RenderGeometry(r_, t.tex, v, 4, idx, 6);
+        geometry(t.tex, v, 4, idx, 6);
     }
+}
+
+// Triangles through the renderer. SDL's software renderer fills a pixel by its corner where a GPU
+// goes by its centre: half a pixel on its vertices puts the edges where a GPU puts them.
+void SdlCanvas::geometry(SDL_Texture* tex, SDL_Vertex* v, int n, const int* idx, int ni) {
+    if (!accelerated_)
+        for (int i = 0; i < n; ++i) {
+            v[i].position.x += 0.5f;
+            v[i].position.y += 0.5f;
+        }
+    SDL_RenderGeometry(r_, tex, v, n, idx, ni);
 }
 
 void SdlCanvas::solidQuad(const Affine& m, Vec2 a, Vec2 size, Color tint) {
@@ -662,7 +766,7 @@ void SdlCanvas::solidQuad(const Affine& m, Vec2 a, Vec2 size, Color tint) {
     SDL_Vertex v[4] = {{{p00.x, p00.y}, c, {0, 0}}, {{p10.x, p10.y}, c, {0, 0}}, {{p11.x, p11.y}, c, {0, 0}},
                        {{p01.x, p01.y}, c, {0, 0}}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
+    geometry(nullptr, v, 4, idx, 6);
 }
 
 void SdlCanvas::drawPolygon(const Vec2* pts, int n, Color col) {
@@ -678,7 +782,7 @@ void SdlCanvas::drawPolygon(const Vec2* pts, int n, Color col) {
     std::vector<int> idx;
     idx.reserve(size_t(n - 2) * 3);
     for (int i = 1; i + 1 < n; ++i) idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(r_, nullptr, v.data(), n, idx.data(), int(idx.size()));
+    geometry(nullptr, v.data(), n, idx.data(), int(idx.size()));
 }
 
 void SdlCanvas::drawTriangles(const Vec2* pts, const Color* colors, int n) {
@@ -690,7 +794,7 @@ void SdlCanvas::drawTriangles(const Vec2* pts, const Color* colors, int n) {
         Vec3 p = space_.apply({pts[i].x, pts[i].y, 0});
         v[size_t(i)] = {{p.x, p.y}, toSdl(colors[i]), {0, 0}};
     }
-    SDL_RenderGeometry(r_, nullptr, v.data(), n, nullptr, 0);
+    geometry(nullptr, v.data(), n, nullptr, 0);
 }
 
 TTF_Font* SdlCanvas::font(bool bold, int px) {

@@ -85,6 +85,7 @@ private:
         bool opaque = false;  // every pixel fully opaque
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        SDL_Surface* pixels = nullptr;  // software renderer, drawn turned: the picture's own pixels
     };
     struct SpriteRasters {
         bool failed = false;
@@ -109,6 +110,9 @@ private:
     void copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
     void copyTurned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
     void copyAsGeometry(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void keepPixels(const Sprite& s, Picture& p);
+    void warp(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void geometry(SDL_Texture* tex, SDL_Vertex* v, int n, const int* idx, int ni);
     void setTextureState(SDL_Texture* tex, SDL_Color c, bool blend);
     void solidQuad(const Affine& m, Vec2 a, Vec2 size, Color c);
     void flushClear();
@@ -131,6 +135,7 @@ private:
     bool fontFailed_ = false;
     int tileLimit_ = 4096;
     int rendererLimit_ = 4096;
+    bool accelerated_ = false;
 
     // The frame's clear, until the first draw.
     bool clearPending_ = false;
