@@ -59,12 +59,13 @@ const char* framePhaseName(FramePhase p) {
 Engine::Engine() {
     g_current = this;
     Time::reset();
-    // Systems are made in the order of their first phase, so that a system may rely on the ones
-    // of earlier phases existing (the UI plugs its pointer test into input). Systems without a
-    // phase come last; their order among themselves must not matter.
+    // Systems without a phase hold state that the others may use (the play state, dump
+    // sections): they are made first and go last; their order among themselves must not matter.
+    // The rest are made in the order of their first phase, so that a system may rely on the ones
+    // of earlier phases existing (the UI plugs its pointer test into input).
     auto fs = factories();
     auto first = [](const SystemFactory& f) {
-        int m = static_cast<int>(FramePhase::Count);
+        int m = f.phases.empty() ? -1 : static_cast<int>(FramePhase::Count);
         for (FramePhase p : f.phases) m = std::min(m, static_cast<int>(p));
         return m;
     };

@@ -45,8 +45,8 @@ enum class FramePhase : int {
 };
 const char* framePhaseName(FramePhase p);
 
-// A module's share of the frame. Systems are created for every Engine from registered factories,
-// in the order of their first phase (systems with no phase last), and destroyed in reverse.
+// A module's share of the frame. Systems are created for every Engine from registered factories
+// (systems with no phase first, then in the order of their first phase) and destroyed in reverse.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
