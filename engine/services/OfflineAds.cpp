@@ -59,7 +59,7 @@ public:
     ~AdsSystem() override;
     static AdsSystem& get();
 
-    void beginFrame() override {
+    void run(FramePhase, float) override {
         float now = Time::unscaledTime();
         // What was posted before this frame runs now; what these post waits for the next one.
         std::vector<std::function<void()>> due;
@@ -467,6 +467,6 @@ void Ads::postAfter(float seconds, std::function<void()> fn) {
     if (g_ads && fn) g_ads->timed_.emplace_back(Time::unscaledTime() + std::max(0.f, seconds), std::move(fn));
 }
 
-ENG_REGISTER_SYSTEM(AdsSystem, -900);
+ENG_REGISTER_SYSTEM(AdsSystem, FramePhase::ServiceMail);
 
 }  // namespace eng
