@@ -413,6 +413,7 @@ int run(const Options& o) {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(16667);
     auto last = Clock::now();
+    const auto started = last;
     auto due = last + period;
     while (!g_quitRequested && !eng::Device::quitRequested() && eng::Graphics::pumpEvents()) {
         auto now = Clock::now();
@@ -430,6 +431,9 @@ int run(const Options& o) {
         }
         due = std::max(due + period, Clock::now());
     }
+    double played = std::chrono::duration<double>(Clock::now() - started).count();
+    eng::Log::info("window: " + std::to_string(eng::Graphics::framesDrawn()) + " frames drawn in " +
+                   std::to_string(int(played * 10) / 10.0).substr(0, 5) + " s");
     return written ? 0 : finish(o, host);
 }
 
