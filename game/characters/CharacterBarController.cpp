@@ -7,6 +7,7 @@
 #include "engine/services/Screen.h"
 #include "engine/tween/Tween.h"
 #include "game/characters/CharacterManager.h"
+#include "game/core/Claims.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -36,18 +37,6 @@ void setHandsActive(CharacterManager& c, bool on) {
 }
 }  // namespace
 
-// ---------------- the pan lock ----------------
-
-void CharacterBarController::holdPan() {
-    panHeld_ = true;
-    CameraController::stop = true;
-}
-
-void CharacterBarController::releasePan() {
-    panHeld_ = false;
-    CameraController::stop = false;
-}
-
 // ---------------- lifecycle ----------------
 
 void CharacterBarController::awake() { instance = this; }
@@ -64,7 +53,7 @@ void CharacterBarController::onDisable() {
     MainScript::OnMouseEnded.remove(this, &CharacterBarController::OnTouchEnded);
     // A scroll that was under way when the bar went away must not keep the camera frozen.
     onTouchMove = false;
-    if (panHeld_ && !stop) releasePan();
+    pressPan_.release();
 }
 
 void CharacterBarController::onDestroy() {
@@ -157,7 +146,8 @@ void CharacterBarController::setButtonInteractable(bool on) {
 void CharacterBarController::OpenPanel() {
     if (SoundManager* sm = SoundManager::instance.get()) playEffect(sm->CharacterScreenInSound);
     setButtonInteractable(false);
-    holdPan();
+    // The room does not pan while the bar slides in; the claim goes when the slide ends (or is cut).
+    auto slide = std::make_shared<Claim>(Claim::take(ClaimKind::Pan));
     gameObject().setActive(true);
 
     for (auto& p : arrayOfStandingPoints) {
@@ -178,10 +168,10 @@ void CharacterBarController::OpenPanel() {
     eng::Tweens::localMoveY(transform(), originalPositionY + panelHeight, kSlide);
 
     eng::Ref<CharacterBarController> self(this);
-    auto opened = [self] {
+    auto opened = [self, slide] {
+        slide->release();
         CharacterBarController* bar = self.get();
         if (!bar) return;
-        bar->releasePan();
         bar->stop = false;
         bar->setButtonInteractable(true);
         bar->isCharacterPanelOpen = true;
@@ -211,9 +201,10 @@ void CharacterBarController::ClosePanel() {
         return;
     }
     setButtonInteractable(false);
-    holdPan();
+    auto slide = std::make_shared<Claim>(Claim::take(ClaimKind::Pan));
     stop = true;
     onTouchMove = false;
+    pressPan_.release();
 
     for (auto& p : arrayOfStandingPoints) {
         CharacterManager* c = characterOn(p.get());
@@ -234,10 +225,10 @@ void CharacterBarController::ClosePanel() {
     eng::Tweens::localMoveY(transform(), originalPositionY, kSlide);
 
     eng::Ref<CharacterBarController> self(this);
-    auto closed = [self] {
+    auto closed = [self, slide] {
+        slide->release();
         CharacterBarController* bar = self.get();
         if (!bar) return;
-        bar->releasePan();
         bar->setButtonInteractable(true);
         bar->isCharacterPanelOpen = false;
         bar->gameObject().setActive(false);
@@ -300,7 +291,7 @@ void CharacterBarController::OnTouchBegin(eng::Vec3 mosPosition) {
     location.z = 0;
     if (stop) return;
     if (!barContains(location) || GameManager::Instance().ForUI) return;
-    holdPan();
+    pressPan_.hold(ClaimKind::Pan);
     TouchStartingPosition = eng::Input::mousePosition();
     PanelStartingPostion = transform().localPosition();
     onTouchMove = true;
@@ -357,9 +348,8 @@ void CharacterBarController::OnTouchMoved() {
 void CharacterBarController::OnTouchEnded() {
     onTouchMove = false;
     if (GameManager::Instance().ForUI) return;
-    // Only a pan lock the bar took itself (a press on the open bar) is given back here; the lock of
-    // an open or close under way stays until its slide ends.
-    if (panHeld_ && !stop) releasePan();
+    // The press's own pan claim; an open or close under way keeps its own until its slide ends.
+    pressPan_.release();
 
     eng::GameObject* held = ItemMover::selectedItem.get();
     if (!held || !held->compareTag(GameNames::CharacterTag) || !barContains(held->transform().position())) return;
@@ -409,7 +399,8 @@ void CharacterBarController::OnTouchEnded() {
 
         if (auto* col = character->getComponent<eng::Collider2D>()) col->setEnabled(true);
     }
-    ItemMover::stop = false;
+    // The drag lock the character took at its pick-up: it has settled in the bar.
+    character->releaseDragLock();
 }
 
 // ---------------- standing points ----------------

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "game/core/Claims.h"
 
 class CharacterBarController : public eng::Component {
 public:
@@ -87,8 +88,6 @@ private:
     void setRendererLayers();
     void closeAtOnce();
 
-    // The pan lock, in one place: held from a press on the bar or an open/close until its end.
-    void holdPan();
-    void releasePan();
-    bool panHeld_ = false;
+    // The pan claim of a press on the open bar, held until the finger lifts.
+    Claim pressPan_;
 };

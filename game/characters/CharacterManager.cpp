@@ -30,9 +30,6 @@ void moveToInteractableLayer(eng::GameObject& g) {
 }
 }  // namespace
 
-void CharacterManager::releaseDragLock() { ItemMover::stop = false; }
-void CharacterManager::holdDragLock() { ItemMover::stop = true; }
-
 // ---------------- lifecycle ----------------
 
 void CharacterManager::awake() {
@@ -113,7 +110,8 @@ bool CharacterManager::tryArea(eng::Collider2D& hit, bool fallInto) {
                 return true;
             }
             eng::Vec3 to{transform().position().x, hit.transform().position().y, 0};
-            eng::Tweens::move(transform(), to, kFall).onComplete([] { releaseDragLock(); });
+            std::shared_ptr<Claim> lock = passDragLock();
+            eng::Tweens::move(transform(), to, kFall).onComplete([lock] { lock->release(); });
             return true;
         }
         holdDragLock();
@@ -215,12 +213,13 @@ void CharacterManager::SeatAtPoint(PlacingObjectData& A, int p) {
     eng::Ref<CharacterManager> self(this);
     eng::Ref<PlacingObjectData> area(&A);
     eng::Ref<eng::Transform> pointRef(point);
-    eng::Tweens::move(transform(), point->position(), kSeatMove).onComplete([self, area, pointRef] {
+    std::shared_ptr<Claim> lock = passDragLock();
+    eng::Tweens::move(transform(), point->position(), kSeatMove).onComplete([self, area, pointRef, lock] {
         PlacingObjectData* a = area.get();
         if (CharacterManager* c = self.get(); c && a && a->SetMeAfterPlacing)
             c->ChangeMySortingOrderAccordingToPlace(a->getSortingOrderToPlace(),
                                                     std::string(GameNames::DefaultSortingLayer));
-        releaseDragLock();
+        lock->release();
         if (a) a->PlayObjectPlacedEvent(pointRef.get());
     });
 
@@ -262,12 +261,13 @@ void CharacterManager::DetectNearestGround(bool onGround) {
     setOwnAreasOn(true);
     eng::Ref<CharacterManager> self(this);
     eng::Ref<eng::Transform> groundRef(target);
-    eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self, groundRef] {
+    std::shared_ptr<Claim> lock = passDragLock();
+    eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self, groundRef, lock] {
         if (CharacterManager* c = self.get()) {
             if (eng::Transform* g = groundRef.get()) c->transform().setParent(g, true);
             c->ChangeMySortingOrderAccordingToWorld();
         }
-        releaseDragLock();
+        lock->release();
     });
 }
 
@@ -321,7 +321,7 @@ void CharacterManager::ResetMyCharacter() {
     int freePoint = bar ? bar->FindTheNearestChild_WithoutParent(transform()) : -1;
     // From the bar: picked up at the bar's height, or (in rooms whose bar stands higher than that)
     // known to have stood in it when the mover took it.
-    bool fromBar = ItemMover::previousPosition.y <= kBarThresholdY || pickedFromBar_;
+    bool fromBar = ItemMover::previousPosition->y <= kBarThresholdY || pickedFromBar_;
 
     if (fromBar && freePoint >= 0) {
         putIntoBar(freePoint);
@@ -330,7 +330,7 @@ void CharacterManager::ResetMyCharacter() {
         standOnNearestGround();
     } else {
         transform().detach();
-        transform().setPosition(ItemMover::previousPosition);
+        transform().setPosition(*ItemMover::previousPosition);
         if (!stopRecursion) {
             stopRecursion = true;
             eng::Ref<CharacterManager> self(this);

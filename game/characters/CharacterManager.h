@@ -113,8 +113,4 @@ private:
     // Last resort when neither the bar nor a re-drop takes it: standing on the nearest floor.
     void standOnNearestGround();
     void putIntoBar(int index);
-
-    // The drag lock, in one place.
-    static void releaseDragLock();
-    static void holdDragLock();
 };

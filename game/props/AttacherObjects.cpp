@@ -12,7 +12,6 @@
 namespace {
 constexpr float kPointMove = 0.25f;
 constexpr float kBack = 0.25f;
-void releaseDragLock() { ItemMover::stop = false; }
 }  // namespace
 
 // ---------------- the thread ----------------
@@ -105,7 +104,7 @@ void AttacherObjects::InteractedWith() {
             transform().setParent(point, true);
             transform().setLocalScale(originalScale);
             ChangeMySortingOrderAccordingToPlace(P->getSortingOrderToPlace(), std::string(GameNames::DefaultSortingLayer));
-            eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([] { releaseDragLock(); });
+            eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([lock = passDragLock()] { lock->release(); });
             return;
         }
     }
@@ -118,7 +117,7 @@ void AttacherObjects::ResetAttacherObject() {
     transform().setLocalScale(originalScale);
     transform().setLocalRotation(originalRotation);
     // The lock goes when it is home again; a slide cut short (its item destroyed) gives it back too.
-    eng::Tweens::localMove(transform(), initialPosition, kBack).onComplete([] { releaseDragLock(); });
+    eng::Tweens::localMove(transform(), initialPosition, kBack).onComplete([lock = passDragLock()] { lock->release(); });
 }
 
 ENG_COMPONENT(AttacherObjects, "AttacherObjects", [](auto& t) {

@@ -21,7 +21,6 @@ const char* const kDressTag = "Dress";
 const char* const kShoesTag = "Shoes";
 
 bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
-void releaseDragLock() { ItemMover::stop = false; }
 }  // namespace
 
 void ClothAttacherObjects::start() {
@@ -134,9 +133,9 @@ bool ClothAttacherObjects::tryAreaUnder(eng::Collider2D& C) {
         if (isFoldingArea(&C)) Fold();
         ChangeMySortingOrderAccordingToPlace(P->getSortingOrderToPlace(), std::string(GameNames::DefaultSortingLayer));
         eng::Ref<ClothAttacherObjects> self(this);
-        eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([self] {
+        eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([self, lock = passDragLock()] {
             if (ClothAttacherObjects* c = self.get()) c->ChildOfPAO = true;
-            releaseDragLock();
+            lock->release();
         });
         if (P->isTouchedObjectReset) {
             eng::Tweens::scale(transform(), 0.f, kShrink).onComplete([self] {
@@ -166,7 +165,7 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
             if (isFoldingArea(&C)) Fold();
             ChildOfPAO = true;
             eng::Vec3 to{transform().position().x, C.transform().position().y, 0};
-            eng::Tweens::move(transform(), to, kFall).onComplete([] { releaseDragLock(); });
+            eng::Tweens::move(transform(), to, kFall).onComplete([lock = passDragLock()] { lock->release(); });
             return true;
         }
         int n = FindNearestAvailableChildPointInArea(int(k));
@@ -176,9 +175,9 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
         transform().setParent(point, true);
         transform().setLocalScale(originalScale);
         if (isFoldingArea(&C)) Fold();
-        eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([self] {
+        eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([self, lock = passDragLock()] {
             if (ClothAttacherObjects* c = self.get()) c->ChildOfPAO = true;
-            releaseDragLock();
+            lock->release();
         });
         areaAnimation(*P);
         return true;
@@ -273,9 +272,9 @@ void ClothAttacherObjects::DetectNearestGround(bool onGround) {
     }
     Fold();
     eng::Ref<ClothAttacherObjects> self(this);
+    // The lock stays with the cloth until it lies on the ground (or goes with it).
     eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self] {
         if (ClothAttacherObjects* c = self.get()) c->settleOnGround();
-        else releaseDragLock();
     });
 }
 

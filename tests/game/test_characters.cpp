@@ -26,7 +26,6 @@ struct Characters : ::testing::Test {
     eng::AudioSystem* audio = nullptr;
 
     void SetUp() override {
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
         eng::Settings::shared().setFloat("CameraSize", 0);
@@ -42,7 +41,6 @@ struct Characters : ::testing::Test {
     }
     void TearDown() override {
         eng::Settings::shared().setFloat("CameraSize", 0);
-        ResetSharedGameState();
     }
 
     void frames(int n) {
@@ -209,6 +207,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     float midY = cam()->transform().position().y;
     EXPECT_LT(midY, -0.1f);
     EXPECT_GT(midY, -h + 0.1f);
+    EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
     EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
