@@ -726,6 +726,20 @@ TEST_F(Characters, TheThreadFollowsTheBalloonAndIsLiftedWhenPressed) {
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), end()), 0.f, 1e-4);
 }
 
+TEST_F(Characters, ABalloonEnabledAgainDrawsOneThreadNotTwo) {
+    auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
+    eng::Ref<ThreadRenderer> first = balloon->thread();
+    balloon->gameObject().setActive(false);
+    frames(1);
+    balloon->gameObject().setActive(true);
+    frames(2);
+    EXPECT_FALSE(first);  // the earlier thread is gone
+    ASSERT_NE(balloon->thread(), nullptr);
+    EXPECT_EQ(eng::GameObject::findGameObjectsWithTag("Thread").size(), 1u);
+    auto* line = balloon->thread()->getComponent<eng::LineRenderer>();
+    EXPECT_NEAR(eng::Vec3::distance(line->getPosition(0), obj("BalloonOnString/Hook/Knot")->transform().position()), 0.f, 1e-4);
+}
+
 TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     openBar();
     CharacterManager* pip = takeOut("Pip", -9.0f);
@@ -778,6 +792,36 @@ TEST(CharacterVoices, EachCharacterSaysThreeLinesNoLouderThanTheOtherSounds) {
             EXPECT_LE(rmsOf(clip->samples()), loudestRms) << name;
             EXPECT_LT(clip->length(), 1.f) << name;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// A two-point line: its start is taken once, its end follows every frame.
+TEST(LineDraw, StartStaysWhereItWasEndFollows) {
+    gw::World w(false);
+    auto* from = eng::GameObject::create("From");
+    auto* to = eng::GameObject::create("To");
+    from->transform().setPosition({1, 1, 0});
+    to->transform().setPosition({2, 0, 0});
+    auto* g = eng::GameObject::create("Line");
+    auto* line = g->addComponent<eng::LineRenderer>();
+    auto* draw = g->addComponent<LineDraw>();
+    draw->line = line;
+    draw->StartingPoint = &from->transform();
+    draw->EndingPoint = &to->transform();
+    w.begin();
+    EXPECT_NEAR(eng::Vec3::distance(line->getPosition(0), {1, 1, 0}), 0.f, 1e-5);
+    from->transform().setPosition({5, 5, 0});
+    to->transform().setPosition({3, -1, 0});
+    w.frames(1);
+    EXPECT_NEAR(eng::Vec3::distance(line->getPosition(0), {1, 1, 0}), 0.f, 1e-5);
+    EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), {3, -1, 0}), 0.f, 1e-5);
+    // A missing end is skipped: the line keeps its last end.
+    eng::GameObject::destroy(to);
+    w.frames(2);
+    EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), {3, -1, 0}), 0.f, 1e-5);
 }
 
 }  // namespace
