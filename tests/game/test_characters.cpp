@@ -393,6 +393,16 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     EXPECT_NEAR(mia->transform().position().x, -7.6f, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
     EXPECT_TRUE(noClaimLeft());
+
+    // Without the rug the second drop at the pick-up spot finds nothing either: rather than being
+    // left in the air there, it goes home to the bar (and there is no third drop).
+    eng::GameObject::destroy(rug);
+    frames(1);
+    mia->transform().setLocalScale({1, 1, 1});
+    carryCharacter(mia, {-11.0f, 0.5f, 0});
+    EXPECT_TRUE(mia->isInCharacterBar);
+    EXPECT_EQ(mia->transform().parent()->parent(), &bar->transform());
+    EXPECT_TRUE(noClaimLeft());
 }
 
 TEST_F(Characters, FromTheBarOntoAFullBarWithNoFloorItStandsOnTheFloorInView) {
@@ -822,6 +832,44 @@ TEST(LineDraw, StartStaysWhereItWasEndFollows) {
     eng::GameObject::destroy(to);
     w.frames(2);
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), {3, -1, 0}), 0.f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A bar narrower than the view with scrolling off is widened once to the view's width and then
+// does not scroll; a bar set up without its button or points still opens and closes.
+TEST(CharacterBarSetUp, ScrollingOffWidensTheBarAndMissingPartsAreSkipped) {
+    gw::World w;
+    MainScript::maxHeightFromCenter = 3;
+    CharacterBarController* bar = nullptr;
+    gw::spawn("Bar", &w.camObj->transform(), [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({0, -3.5f, 10});
+        auto* sr = gw::addSprite(g, 4, 1, 0);
+        (void)sr;
+        bar = g.addComponent<CharacterBarController>();
+        bar->isScrollingOff = true;
+    });
+    w.begin();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->scrollMin(), 0.f, 1e-3);
+    EXPECT_NEAR(bar->scrollMax(), 0.f, 1e-3);
+    EXPECT_FALSE(bar->isScrollingOff);
+    // Its top edge sits maxHeightFromCenter below the camera.
+    EXPECT_NEAR(bar->transform().position().y, -3.5f, 1e-3);
+    EXPECT_EQ(bar->FindTheNearestChild_WithoutParent(w.cam->transform()), -1);
+
+    bar->PanelButtonFunction();
+    w.seconds(0.9f);
+    EXPECT_TRUE(bar->isCharacterPanelOpen);
+    EXPECT_NEAR(w.cam->transform().position().y, -1.f, 1e-3);
+    float viewWidth = 2 * w.cam->orthographicSize * 1280.f / 720.f;
+    EXPECT_NEAR(bar->myBarRenderer->bounds().size().x, viewWidth, 1e-3);
+    bar->PanelButtonFunction();
+    w.seconds(0.9f);
+    EXPECT_FALSE(bar->isCharacterPanelOpen);
+    EXPECT_FALSE(CameraController::stop);
 }
 
 }  // namespace
