@@ -1,4 +1,5 @@
 #include "engine/render/Graphics.h"
+#include "engine/services/Settings.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -307,11 +308,21 @@ bool Graphics::pumpEvents() {
         case SDL_QUIT:
             open = false;
             break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+        case SDL_APP_LOWMEMORY:
+            // A game in the background may be killed without another word: keep what was chosen.
+            Settings::saveShared();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 updateView();
                 SDL_GetWindowSize(s.window, &winW, &winH);
             }
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                Settings::saveShared();
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
