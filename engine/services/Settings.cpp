@@ -90,10 +90,10 @@ bool Settings::saveShared(std::string* error) {
     return s.store->save(error);
 }
 
-bool Settings::saveSharedIfDue() {
+bool Settings::saveSharedIfDue(std::chrono::steady_clock::time_point now) {
     Shared& s = sharedState();
     if (!s.store || !s.store->hasUnsavedChanges()) return true;
-    std::chrono::duration<double> age = std::chrono::steady_clock::now() - s.store->dirtySince_;
+    std::chrono::duration<double> age = now - s.store->dirtySince_;
     if (age.count() < kSaveDelay) return true;
     return s.store->save();
 }

@@ -41,7 +41,7 @@ public:
     // Saves the game's store once its oldest unsaved change is kSaveDelay old (wall clock, not
     // game time: the game may be paused). True when nothing was due or the save worked.
     static constexpr double kSaveDelay = 0.3;
-    static bool saveSharedIfDue();
+    static bool saveSharedIfDue(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // Forgets the game's store without saving (tests: the next shared() reads the file again).
     static void resetShared();
 
