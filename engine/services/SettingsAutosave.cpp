@@ -7,11 +7,11 @@ namespace {
 
 class SettingsAutosave final : public EngineSystem {
 public:
-    void endFrame() override { Settings::saveSharedIfDue(); }
+    void run(FramePhase, float) override { Settings::saveSharedIfDue(); }
 };
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(SettingsAutosave, 950);
+ENG_REGISTER_SYSTEM(SettingsAutosave, FramePhase::StoredSettings);
 
 }  // namespace eng

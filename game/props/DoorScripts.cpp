@@ -10,7 +10,7 @@
 #include "game/shell/SplashController.h"
 
 namespace {
-void play(const std::shared_ptr<eng::AudioClip>& clip) {
+void playClip(const std::shared_ptr<eng::AudioClip>& clip) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
 }
 bool hit(const eng::Ref<eng::GameObject>& image, eng::Vec3 point) {
@@ -34,14 +34,14 @@ bool DoorScripts::isOpen() const {
 }
 
 void DoorScripts::lockTheDoor() {
-    play(closingSound);
+    playClip(closingSound);
     if (eng::GameObject* c = closeDoor.get()) c->setActive(true);
     if (eng::GameObject* o = openDoor.get()) o->setActive(false);
     if (eng::Button* b = nextButton.get()) b->gameObject().setActive(false);
 }
 
 void DoorScripts::openTheDoor() {
-    play(openingSound);
+    playClip(openingSound);
     if (eng::GameObject* c = closeDoor.get()) c->setActive(false);
     if (eng::GameObject* o = openDoor.get()) o->setActive(true);
     if (eng::Button* b = nextButton.get()) b->gameObject().setActive(true);

@@ -9,12 +9,11 @@
 #include "game/core/GameManager.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
-#include "game/shell/UiHold.h"
 
-int Loading::SceneToLoad = 0;
-bool Loading::LoadingAd = false;
-int Loading::CounterforDisplayAds = 0;
-std::string LoadingMenuScene::sceneName;
+PlayValue<int> Loading::SceneToLoad{"Loading.SceneToLoad", 0};
+PlayValue<bool> Loading::LoadingAd{"Loading.LoadingAd", false};
+PlayValue<int> Loading::CounterforDisplayAds{"Loading.CounterforDisplayAds", 0};
+PlayValue<std::string> LoadingMenuScene::sceneName{"LoadingMenuScene.sceneName", ""};
 
 // ---- the index loading screen ----
 
@@ -26,8 +25,9 @@ void Loading::LoadingScene(int sceneNumber) {
     SceneToLoad = sceneNumber;
     if (!SceneFlow::Load("Loading")) return;
     // Every second trip through the screen announces an advertisement.
-    if (++CounterforDisplayAds == 2) {
-        CounterforDisplayAds = 0;
+    int& trips = CounterforDisplayAds;
+    if (++trips == 2) {
+        trips = 0;
         LoadingAd = true;
     } else {
         LoadingAd = false;
@@ -50,7 +50,7 @@ void Loading::update() {
     if (bar->fillAmount() < 1.f) return;
     isLoading = false;
     eng::Tweens::killAll();
-    UiHold::Release();
+    // GameManager.ForUI is clear here: the claims of the scene before went with it.
     SceneFlow::Load(SceneToLoad);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/core/PlayState.h"
 
 class Loading : public eng::Component {
 public:
@@ -24,9 +25,9 @@ public:
     eng::Ref<eng::Image> Bar;
 
     // Process-wide, kept across scene loads for the life of the application.
-    static int SceneToLoad;
-    static bool LoadingAd;
-    static int CounterforDisplayAds;
+    static PlayValue<int> SceneToLoad;
+    static PlayValue<bool> LoadingAd;
+    static PlayValue<int> CounterforDisplayAds;
 
     // Goes to the index loading screen, which then loads `sceneNumber`. An index that is not in
     // the build list is reported and nothing changes.
@@ -47,7 +48,7 @@ public:
     std::shared_ptr<eng::Sprite> AdImage;
 
     // The scene to load once the bar is full; set by the caller just before it loads "LoadingMenu".
-    static std::string sceneName;
+    static PlayValue<std::string> sceneName;
 
     // Sets sceneName and loads "LoadingMenu" (a name not in the build list is reported and
     // nothing changes).

@@ -10,14 +10,13 @@
 #include "game/shell/Loading.h"
 #include "game/shell/ParentalGate.h"
 #include "game/shell/SoundManager.h"
-#include "game/shell/UiHold.h"
 
-std::string _1MainMenu::GooglePackageLoc;
-bool MainMenu::ExitIsOk = false;
+PlayValue<std::string> _1MainMenu::GooglePackageLoc{"_1MainMenu.GooglePackageLoc", ""};
+PlayValue<bool> MainMenu::ExitIsOk{"MainMenu.ExitIsOk", false};
 
 namespace {
 
-void play(SoundManager::Clip SoundManager::*clip) {
+void playClip(SoundManager::Clip SoundManager::*clip) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->*clip);
 }
 
@@ -46,22 +45,9 @@ void _1MainMenu::awake() {
     registerInvokable("startPlay", [this] { startPlay(); });
 }
 
-void _1MainMenu::takeScreen() {
-    holding_ = true;
-    UiHold::Take();
-}
-void _1MainMenu::releaseScreen() {
-    holding_ = false;
-    UiHold::Release();
-}
-
-void _1MainMenu::onDestroy() {
-    if (holding_) releaseScreen();
-}
-
 void _1MainMenu::start() {
     GooglePackageLoc = GooglePackage.empty() ? eng::Device::applicationIdentifier() : GooglePackage;
-    releaseScreen();
+    screen_.release();
     eng::Device::setKeepScreenAwake(true);
     eng::Input::setMultiTouchEnabled(false);
 
@@ -87,61 +73,61 @@ void _1MainMenu::start() {
 }
 
 void _1MainMenu::update() {
-    if (!eng::Input::backKeyUp() || UiHold::Held()) return;
-    takeScreen();
-    play(&SoundManager::buttonClick);
+    if (!eng::Input::backKeyUp() || GameManager::ForUI) return;
+    screen_.hold(ClaimKind::UI);
+    playClip(&SoundManager::buttonClick);
     setActive(ExitPopup, true);
 }
 
 void _1MainMenu::PlayBtnPress() {
-    if (UiHold::Held()) return;
-    takeScreen();
-    play(&SoundManager::LetsPlay);
+    if (GameManager::ForUI) return;
+    screen_.hold(ClaimKind::UI);
+    playClip(&SoundManager::LetsPlay);
     invoke("startPlay", 1.f);
 }
 
 void _1MainMenu::startPlay() {
-    releaseScreen();
+    screen_.release();
     eng::Tweens::killAll();
     Loading::LoadingScene(playBuildIndex);
 }
 
 void _1MainMenu::PolicyBtnPress() {
-    if (UiHold::Held()) return;
-    takeScreen();
-    play(&SoundManager::buttonClick);
+    if (GameManager::ForUI) return;
+    screen_.hold(ClaimKind::UI);
+    playClip(&SoundManager::buttonClick);
     setActive(PrivacyPopup, true);
 }
 
 void _1MainMenu::PolicyOkBtnPress() {
-    releaseScreen();
-    play(&SoundManager::buttonClick);
+    screen_.release();
+    playClip(&SoundManager::buttonClick);
     setActive(PrivacyPopup, false);
 }
 
 void _1MainMenu::YesBtnPress() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     eng::Device::quit();
 }
 
 void _1MainMenu::NoBtnPress() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     setActive(ExitPopup, false);
-    releaseScreen();
+    screen_.release();
 }
 
 void _1MainMenu::RateUsNow() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     openAddress("the store page", StoreAddress(GooglePackageLoc));
 }
 
 void _1MainMenu::VisitWebsite() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     openAddress("the website", WebsiteUrl);
 }
 
 void _1MainMenu::VisitWebsitePolicy() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     openAddress("the privacy page", PrivacyPolicyUrl);
 }
 
@@ -173,7 +159,7 @@ void MainMenu::start() {
 }
 
 void MainMenu::PlayFunction() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     setInteractable(SettingButton, false);
     setInteractable(PrivacyPolicy, false);
     setInteractable(RateUs, false);
@@ -183,7 +169,7 @@ void MainMenu::PlayFunction() {
 void MainMenu::goPlay() { LoadingMenuScene::Go("SelectionScene"); }
 
 void MainMenu::RateUsButton() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     openAddress("the store page", StoreAddress(eng::Device::applicationIdentifier()));
 }
 
@@ -195,13 +181,13 @@ void PrivacyPolicy::awake() {
 }
 
 void PrivacyPolicy::ShowPrivacy() {
-    play(&SoundManager::PopUpOpen);
+    playClip(&SoundManager::PopUpOpen);
     MainMenu::ExitIsOk = false;
     setActive(privacyPanel, true);
 }
 
 void PrivacyPolicy::PrivacyOkay() {
-    play(&SoundManager::PopUpClose);
+    playClip(&SoundManager::PopUpClose);
     eng::Settings::shared().setInt("Privacy", 1);
     setActive(privacyPanel, false);
     MainMenu::ExitIsOk = true;
@@ -232,12 +218,12 @@ void ExitPopUp::update() {
 }
 
 void ExitPopUp::YesButton() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     eng::Device::quit();
 }
 
 void ExitPopUp::NoButton() {
-    play(&SoundManager::buttonClick);
+    playClip(&SoundManager::buttonClick);
     setActive(ExitPopBg, false);
     setActive(blackTexture, false);
     setActive(playButtonOfMainPage, true);

@@ -12,6 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "game/core/Claims.h"
+#include "game/core/PlayState.h"
 
 // The store page of an application.
 std::string StoreAddress(const std::string& applicationId);
@@ -25,7 +27,7 @@ public:
     eng::Ref<eng::Button> RateNow;
     // The store page to open; empty: this application's own identifier.
     std::string GooglePackage;
-    static std::string GooglePackageLoc;
+    static PlayValue<std::string> GooglePackageLoc;
     eng::Ref<eng::GameObject> ExitPopup;
     eng::Ref<eng::Button> YesBtn;
     eng::Ref<eng::Button> NoBtn;
@@ -38,7 +40,6 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    void onDestroy() override;
 
 private:
     void PlayBtnPress();
@@ -50,16 +51,13 @@ private:
     void VisitWebsite();
     void VisitWebsitePolicy();
     void startPlay();
-    // The screen is held in this one pair.
-    void takeScreen();
-    void releaseScreen();
-    bool holding_ = false;
+    Claim screen_;  // held while a popup is open and between play and the load
 };
 
 class MainMenu : public eng::Component {
 public:
     eng::Ref<eng::GameObject> PrivacyBox;
-    static bool ExitIsOk;
+    static PlayValue<bool> ExitIsOk;
     eng::Ref<eng::Button> SettingButton;
     eng::Ref<eng::Button> PrivacyPolicy;
     eng::Ref<eng::Button> RateUs;

@@ -8,7 +8,6 @@
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "game/shell/SoundManager.h"
-#include "game/shell/UiHold.h"
 
 eng::Ref<ParentalGate> ParentalGate::instance;
 
@@ -81,21 +80,14 @@ void ParentalGate::open(const std::string& what, std::function<void()> action) {
     if (eng::GameObject* q = questionGroup.get()) q->setActive(false);
     if (eng::Button* h = holdButton.get()) h->gameObject().setActive(true);
     if (eng::GameObject* p = panel.get()) p->setActive(true);
-    tookScreen_ = !UiHold::Held();
-    if (tookScreen_) UiHold::Take();
+    screen_.hold(ClaimKind::UI);
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->PopUpOpen);
 }
 
 void ParentalGate::close() {
     if (eng::GameObject* p = panel.get()) p->setActive(false);
     pending_ = nullptr;
-    if (tookScreen_) UiHold::Release();
-    tookScreen_ = false;
-}
-
-void ParentalGate::onDestroy() {
-    if (tookScreen_) UiHold::Release();
-    tookScreen_ = false;
+    screen_.release();
 }
 
 void ParentalGate::update() {

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/core/Claims.h"
 
 class ParentalGate : public eng::Component {
 public:
@@ -41,7 +42,6 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    void onDestroy() override;
 
 private:
     void open(const std::string& what, std::function<void()> action);
@@ -53,5 +53,5 @@ private:
     float held_ = 0;
     int answer_ = 0;
     std::vector<int> offered_;
-    bool tookScreen_ = false;
+    Claim screen_;  // held while the gate is open
 };

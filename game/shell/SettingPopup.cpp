@@ -11,7 +11,6 @@
 #include "game/shell/Loading.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
-#include "game/shell/UiHold.h"
 
 namespace {
 
@@ -57,16 +56,6 @@ void SettingPopup::awake() {
 bool SettingPopup::isOpen() const {
     eng::GameObject* p = SettingPanelPopup.get();
     return p && p->activeSelf();
-}
-
-// Holding the screen is kept in this one pair.
-void SettingPopup::takeScreen() {
-    holding_ = true;
-    UiHold::Take();
-}
-void SettingPopup::releaseScreen() {
-    holding_ = false;
-    UiHold::Release();
 }
 
 void SettingPopup::start() {
@@ -121,18 +110,16 @@ void SettingPopup::start() {
 
 // Leaving the scene with the panel open (the back key) must not leave the next scene frozen.
 void SettingPopup::onDestroy() {
-    if (!holding_) return;
-    eng::Time::setTimeScale(1);
-    releaseScreen();
+    if (screen_.held()) eng::Time::setTimeScale(1);
 }
 
 void SettingPopup::settingPanelOpen() {
-    eng::Log::debug(std::string("settings: open asked, GameManager.ForUI = ") + (UiHold::Held() ? "true" : "false"));
-    if (UiHold::Held()) return;  // another popup holds the screen
+    eng::Log::debug(std::string("settings: open asked, GameManager.ForUI = ") + (GameManager::ForUI ? "true" : "false"));
+    if (GameManager::ForUI) return;  // another popup holds the screen
     if (eng::GameObject* p = SettingPanelPopup.get()) p->setActive(true);
     if (eng::Button* b = SettingCloseButton.get()) b->interactable = true;
     click(&SoundManager::PopUpOpen);
-    takeScreen();
+    screen_.hold(ClaimKind::UI);
     eng::Time::setTimeScale(0);
 }
 
@@ -140,7 +127,7 @@ void SettingPopup::settingPanelClose() {
     if (!isOpen()) return;
     eng::Time::setTimeScale(1);
     click(&SoundManager::PopUpClose);
-    releaseScreen();
+    screen_.release();
     if (eng::Button* b = SettingCloseButton.get()) b->interactable = false;
     if (eng::GameObject* p = SettingPanelPopup.get()) p->setActive(false);
 }
@@ -193,18 +180,18 @@ void SettingPopup::HomeBtn() {
     GameManager::showAds = true;
     click(&SoundManager::buttonClick);
     eng::Time::setTimeScale(1);
-    releaseScreen();
+    screen_.release();
     invoke("waitingforSound", 0.25f);
 }
 
 void SettingPopup::waitingforSound() {
-    releaseScreen();
+    screen_.release();
     LoadingMenuScene::Go("MainMenu");
 }
 
 void SettingPopup::BackBtnPress() {
     click(&SoundManager::buttonClick);
-    releaseScreen();
+    screen_.release();
     SceneFlow::Load(1);
 }
 

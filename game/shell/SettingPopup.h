@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/core/Claims.h"
 
 class SettingPopup : public eng::Component {
 public:
@@ -51,7 +52,5 @@ private:
     void VibrationBtn();
     void waitingforSound();
     void BackBtnPress();
-    void takeScreen();
-    void releaseScreen();
-    bool holding_ = false;
+    Claim screen_;  // held while the panel is open
 };

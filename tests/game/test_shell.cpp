@@ -25,7 +25,6 @@ namespace {
 struct Shell : ::testing::Test {
     eng::Engine engine;
     void SetUp() override {
-        ResetSharedGameState();
         eng::Screen::reset();
         eng::Random::seed(1);
         eng::Time::setTimeScale(1);
@@ -33,11 +32,6 @@ struct Shell : ::testing::Test {
         eng::Device::setInternetReachable(false);
         eng::Settings::shared().deleteAll();
         eng::Settings::shared().setFloat("CameraSize", 0);
-        Loading::SceneToLoad = 0;
-        Loading::LoadingAd = false;
-        Loading::CounterforDisplayAds = 0;
-        LoadingMenuScene::sceneName.clear();
-        MainMenu::ExitIsOk = false;
         eng::Log::clear();
         eng::SceneFiles::install();
         std::string error;
@@ -48,7 +42,6 @@ struct Shell : ::testing::Test {
         eng::Settings::shared().deleteAll();
         eng::Device::reset();
         eng::Screen::reset();
-        ResetSharedGameState();
     }
 
     void open(const std::string& scene) {
@@ -140,10 +133,9 @@ struct Shell : ::testing::Test {
 TEST_F(Shell, TheIndexScreenFillsInFiveSecondsThenLoadsItsIndex) {
     open("Start");
     Loading::LoadingScene(1);
-    EXPECT_EQ(Loading::SceneToLoad, 1);
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
     frames(2);
     ASSERT_EQ(scene(), "Loading");
-    GameManager::Instance().ForUI = true;  // whatever held the screen on the way here
     auto* bar = comp<eng::Image>("Screen/BarFrame/Bar");
     ASSERT_NE(bar, nullptr);
     seconds(2.5f);
@@ -160,7 +152,7 @@ TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
     std::vector<bool> ads;
     for (int i = 0; i < 5; ++i) {
         Loading::LoadingScene(1);
-        ads.push_back(Loading::LoadingAd);
+        ads.push_back(*Loading::LoadingAd);
     }
     EXPECT_EQ(ads, (std::vector<bool>{false, true, false, true, false}));
     frames(6);  // the queued trips
@@ -184,7 +176,7 @@ TEST_F(Shell, TheMenuScreenRunsTwoHalvesOfTwoSecondsAndShowsTheAdPictureFromTheM
     LoadingMenuScene::Go("MainMenu");
     frames(1);
     ASSERT_EQ(scene(), "LoadingMenu");
-    EXPECT_EQ(LoadingMenuScene::sceneName, "MainMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
     auto* bar = comp<eng::Image>("Screen/BarFrame/Bar");
     auto* ad = comp<eng::Image>("Screen/LoadingAd");
     ASSERT_TRUE(bar && ad);
@@ -277,10 +269,10 @@ TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosing
     EXPECT_FALSE(door->isOpen());
 
     // A popup holding the screen: the door ignores presses.
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     tapWorld(at);
     EXPECT_FALSE(door->isOpen());
-    GameManager::Instance().ForUI = false;
+    popup.release();
 
     tapWorld(at);
     ASSERT_TRUE(door->isOpen());
@@ -358,13 +350,13 @@ TEST_F(Shell, OpeningTheSettingsPausesTheGameAndHoldsTheScreenButClicksStillFini
 
 TEST_F(Shell, OnlyOnePopupAtATime) {
     open("Home");
-    GameManager::Instance().ForUI = true;  // another popup holds the screen
+    Claim other = Claim::take(ClaimKind::UI);  // another popup holds the screen
     click("SettingsUI/SafeArea/SettingsButton");
     EXPECT_FALSE(shown("SettingsUI/Popup"));
     EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    other.release();
 
     // On the title: the privacy popup keeps the exit popup and the play button away.
-    GameManager::Instance().ForUI = false;
     open("Start");
     frames(70);  // the play button has arrived
     click("Menu/SafeArea/PolicyBtn");
@@ -445,7 +437,7 @@ TEST_F(Shell, TheHomeButtonResumesTheGameAndGoesToTheLunchBoxMenuThroughTheMenuS
     EXPECT_EQ(scene(), "Home");
     seconds(0.3f);
     EXPECT_EQ(scene(), "LoadingMenu");
-    EXPECT_EQ(LoadingMenuScene::sceneName, "MainMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
     seconds(4.2f);
     EXPECT_EQ(scene(), "MainMenu");
 }
@@ -474,8 +466,8 @@ TEST_F(Shell, TheTitlesPlayButtonLoadsOnceThroughTheIndexScreen) {
     seconds(0.2f);
     frames(1);
     EXPECT_EQ(scene(), "Loading");
-    EXPECT_EQ(Loading::CounterforDisplayAds, 1);  // one trip
-    EXPECT_EQ(Loading::SceneToLoad, 1);
+    EXPECT_EQ(*Loading::CounterforDisplayAds, 1);  // one trip
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
     EXPECT_EQ(played("SoundManager/effectSource", "bell"), 1);
 }
 
@@ -484,13 +476,13 @@ TEST_F(Shell, TheTitlesSecondButtonGoesToTheLunchBoxMenuAndItsDoorButtonComesBac
     click("Menu/SafeArea/LunchBoxButton");
     frames(1);
     ASSERT_EQ(scene(), "Loading");
-    EXPECT_EQ(Loading::SceneToLoad, eng::SceneManager::buildIndexOf("MainMenu"));
+    EXPECT_EQ(*Loading::SceneToLoad, eng::SceneManager::buildIndexOf("MainMenu"));
     seconds(5.2f);
     ASSERT_EQ(scene(), "MainMenu");
     click("Menu/PrivacyBox/Panel/OkButton");
     click("Menu/SafeArea/RoomButton");
     frames(1);
-    EXPECT_EQ(Loading::SceneToLoad, 1);
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
     seconds(5.2f);
     EXPECT_EQ(scene(), "Home");
 }
@@ -541,14 +533,14 @@ TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
 
 TEST_F(Shell, TheLunchBoxMenusPlayButtonLeadsToTheLevelSelectionAndBack) {
     store().setInt("Privacy", 1);
-    GameManager::Instance().counter = 3;
+    GameManager::counter = 3;
     open("MainMenu");
-    EXPECT_EQ(GameManager::Instance().counter, 0);
+    EXPECT_EQ(*GameManager::counter, 0);
     click("Menu/SafeArea/PlayButton");
     EXPECT_FALSE(comp<eng::Button>("Menu/SafeArea/RateButton")->interactable);
     seconds(0.6f);
     ASSERT_EQ(scene(), "LoadingMenu");
-    EXPECT_EQ(LoadingMenuScene::sceneName, "SelectionScene");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "SelectionScene");
     seconds(4.1f);
     ASSERT_EQ(scene(), "SelectionScene");
     // The stand-in scene leads back.
