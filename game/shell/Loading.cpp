@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/shell/MobAdsNetwork.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
 
@@ -73,7 +74,7 @@ void LoadingMenuScene::showAdPicture() {
 }
 
 void LoadingMenuScene::start() {
-    // The banner advertisement belongs to the advertising service, which is not in the game yet.
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->ShowBanner();
     if (eng::Device::internetReachable() && GameManager::showAds) showAdPicture();
     fill_ = 0;
     if (eng::Image* bar = fillBar.get()) bar->setFillAmount(0);

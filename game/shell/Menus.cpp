@@ -8,6 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/shell/MobAdsNetwork.h"
 #include "game/shell/ParentalGate.h"
 #include "game/shell/SoundManager.h"
 
@@ -18,6 +19,15 @@ namespace {
 
 void playClip(SoundManager::Clip SoundManager::*clip) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->*clip);
+}
+
+void banner(bool show) {
+    MobAdsNetwork* ads = MobAdsNetwork::instance.get();
+    if (!ads) return;
+    if (show)
+        ads->ShowBanner();
+    else
+        ads->HideBanner();
 }
 
 void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
@@ -148,11 +158,14 @@ void MainMenu::start() {
     eng::Input::setMultiTouchEnabled(false);
     setActive(PrivacyBox, false);
     eng::Settings::shared().setInt("ConsentSet", 1);
-    // Advertising (its start-up and the banner) and analytics join here once the game has them.
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance.get(); ads && !ads->initialized) ads->InitializeAds();
+    banner(true);
+    // Analytics joins here once the game has it.
     if (eng::Settings::shared().getInt("Privacy") != 0) {
         setActive(PrivacyBox, false);
         ExitIsOk = true;
     } else {
+        banner(false);
         setActive(PrivacyBox, true);
         ExitIsOk = false;
     }
@@ -182,6 +195,7 @@ void PrivacyPolicy::awake() {
 
 void PrivacyPolicy::ShowPrivacy() {
     playClip(&SoundManager::PopUpOpen);
+    banner(false);
     MainMenu::ExitIsOk = false;
     setActive(privacyPanel, true);
 }
@@ -189,6 +203,7 @@ void PrivacyPolicy::ShowPrivacy() {
 void PrivacyPolicy::PrivacyOkay() {
     playClip(&SoundManager::PopUpClose);
     eng::Settings::shared().setInt("Privacy", 1);
+    banner(true);
     setActive(privacyPanel, false);
     MainMenu::ExitIsOk = true;
 }
