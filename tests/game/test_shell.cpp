@@ -1,6 +1,8 @@
 // The shell played through its real scenes: loading screens, doors, the settings popup, the menus,
 // their popups and the grown-ups' gate, with injected touches and keys.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/SceneFiles.h"
@@ -678,6 +680,47 @@ TEST(MyButtonMessage, SendsItsMessageWithOrWithoutTheNumber) {
         EXPECT_EQ(r->got, want);
         x += 2;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every play-world room carries the shell's pieces, and the doors join the rooms in one loop.
+TEST_F(Shell, TheRoomsDoorsFormOneLoopAndEveryRoomHasSettingsACurtainAndABackKey) {
+    std::map<std::string, std::string> next;  // room -> where its door leads
+    for (const std::string& name : eng::SceneManager::buildList()) {
+        SCOPED_TRACE(name);
+        open(name);
+        std::vector<DoorScripts*> doors;
+        eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& g) {
+            for (auto* d : g.getComponentsInChildren<DoorScripts>(true)) doors.push_back(d);
+        });
+        if (doors.empty()) continue;  // not a room of the play world
+        for (DoorScripts* d : doors) {
+            EXPECT_NE(eng::SceneManager::buildIndexOf(d->nextSceneName), -1) << "door to " << d->nextSceneName;
+            EXPECT_TRUE(d->nextButton && d->closeDoor && d->openDoor);
+        }
+        next[name] = doors.front()->nextSceneName;
+        EXPECT_NE(comp<SettingPopup>("SettingsUI"), nullptr);
+        EXPECT_NE(comp<eng::Button>("SettingsUI/SafeArea/SettingsButton"), nullptr);
+        EXPECT_NE(SplashController::instance.get(), nullptr);
+        auto* back = comp<BackButtonScript>("BackKey");
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(eng::SceneManager::buildIndexOf(back->goToSceneName), -1);
+    }
+    ASSERT_TRUE(next.count("Home"));
+    EXPECT_EQ(eng::SceneManager::buildIndexOf("Home"), 1);
+    // Following the doors from the first room visits every room once and comes back.
+    std::set<std::string> seen;
+    std::string at = "Home";
+    for (size_t i = 0; i < next.size(); ++i) {
+        seen.insert(at);
+        ASSERT_TRUE(next.count(at)) << at << " has no door";
+        at = next[at];
+    }
+    EXPECT_EQ(at, "Home");
+    EXPECT_EQ(seen.size(), next.size());
 }
 
 }  // namespace
