@@ -412,6 +412,7 @@ TEST_F(Shell, EachToggleIsStoredAndAppliedInTheNextScene) {
     click(panel + "VibrationRow/VibrationToggle");
 
     // The lunch-box menu starts with the choices applied; the music object is the same one.
+    store().setInt("Privacy", 1);  // no privacy notice over the settings button
     open("MainMenu");
     auto* sm2 = SoundManager::instance.get();
     ASSERT_NE(sm2, sm);
@@ -481,7 +482,7 @@ TEST_F(Shell, TheTitlesSecondButtonGoesToTheLunchBoxMenuAndItsDoorButtonComesBac
     EXPECT_EQ(*Loading::SceneToLoad, eng::SceneManager::buildIndexOf("MainMenu"));
     seconds(5.2f);
     ASSERT_EQ(scene(), "MainMenu");
-    click("Menu/PrivacyBox/Panel/OkButton");
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
     click("Menu/SafeArea/RoomButton");
     frames(1);
     EXPECT_EQ(*Loading::SceneToLoad, 1);
@@ -492,27 +493,27 @@ TEST_F(Shell, TheTitlesSecondButtonGoesToTheLunchBoxMenuAndItsDoorButtonComesBac
 TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
     open("MainMenu");
     EXPECT_EQ(store().getInt("ConsentSet"), 1);
-    EXPECT_TRUE(shown("Menu/PrivacyBox"));
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
     EXPECT_FALSE(MainMenu::ExitIsOk);
     eng::Input::backKeyEvent(true);
     frames(5);
-    EXPECT_FALSE(shown("Menu/ExitPopBg"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
     eng::Input::backKeyEvent(false);
     frames(1);
 
-    click("Menu/PrivacyBox/Panel/OkButton");
-    EXPECT_FALSE(shown("Menu/PrivacyBox"));
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
+    EXPECT_FALSE(shown("MenuPopups/PrivacyBox"));
     EXPECT_EQ(store().getInt("Privacy"), 1);
     EXPECT_TRUE(MainMenu::ExitIsOk);
     eng::Input::backKeyEvent(true);
     frames(2);
     eng::Input::backKeyEvent(false);
     frames(1);
-    EXPECT_TRUE(shown("Menu/ExitPopBg"));
-    EXPECT_TRUE(shown("Menu/BlackTexture"));
+    EXPECT_TRUE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_TRUE(shown("MenuPopups/BlackTexture"));
     EXPECT_FALSE(shown("Menu/SafeArea/PlayButton"));
-    click("Menu/ExitPopBg/NoButton");
-    EXPECT_FALSE(shown("Menu/ExitPopBg"));
+    click("MenuPopups/ExitPopBg/NoButton");
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
     EXPECT_TRUE(shown("Menu/SafeArea/PlayButton"));
 
     // Not over the settings panel.
@@ -521,15 +522,15 @@ TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
     frames(2);
     eng::Input::backKeyEvent(false);
     frames(1);
-    EXPECT_FALSE(shown("Menu/ExitPopBg"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
     click("SettingsUI/Popup/Panel/CloseButton");
 
     // The next start shows no notice; it can be opened again.
     open("MainMenu");
-    EXPECT_FALSE(shown("Menu/PrivacyBox"));
+    EXPECT_FALSE(shown("MenuPopups/PrivacyBox"));
     EXPECT_TRUE(MainMenu::ExitIsOk);
     click("Menu/SafeArea/PrivacyButton");
-    EXPECT_TRUE(shown("Menu/PrivacyBox"));
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
     EXPECT_FALSE(MainMenu::ExitIsOk);
 }
 
