@@ -1,5 +1,5 @@
 #include "engine/render/Graphics.h"
-#include "engine/services/Settings.h"
+#include "engine/services/Device.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -421,8 +421,7 @@ bool Graphics::pumpEvents() {
         case SDL_APP_DIDENTERBACKGROUND:
         case SDL_APP_TERMINATING:
         case SDL_APP_LOWMEMORY:
-            // A game in the background may be killed without another word: keep what was chosen.
-            Settings::saveShared();
+            Device::enteredBackground();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -447,7 +446,7 @@ bool Graphics::pumpEvents() {
             }
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
                 e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                Settings::saveShared();
+                Device::enteredBackground();
             break;
         case SDL_RENDER_TARGETS_RESET:
             s.redrawNeeded = true;

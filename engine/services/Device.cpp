@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/services/Settings.h"
 
 namespace eng {
 namespace {
@@ -98,6 +99,11 @@ void Device::quit() {
     st().quit = true;
 }
 bool Device::quitRequested() { return st().quit; }
+
+void Device::enteredBackground() {
+    std::string error;
+    if (!Settings::saveShared(&error)) Log::warning("settings: not saved on going to the background: " + error);
+}
 
 void Device::setKeepScreenAwake(bool on) { st().keepAwake = on; }
 bool Device::keepScreenAwake() { return st().keepAwake; }

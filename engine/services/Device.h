@@ -34,6 +34,10 @@ public:
     static void desktopOpener(const std::string& url);
 
     static void quit();
+    // The platform layer calls this when the game goes to the background (the phone's home key, a
+    // call, the window minimised): a game in the background may be killed without another word,
+    // so the stored settings are written at once.
+    static void enteredBackground();
     static bool quitRequested();
 
     static void setKeepScreenAwake(bool on);

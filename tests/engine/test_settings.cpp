@@ -311,3 +311,14 @@ TEST(Device, OnlyWebAndStoreAddressesAreHandedToTheDesktop) {
     EXPECT_TRUE(Log::contains("not opened"));
     Device::reset();
 }
+
+TEST_F(SettingsTest, GoingToTheBackgroundWritesTheStoredSettingsAtOnce) {
+    Settings::resetShared();
+    Settings::shared().setInt("Vibration", 0);
+    ASSERT_FALSE(fs::exists(file()));
+    Device::enteredBackground();
+    ASSERT_TRUE(fs::exists(file()));
+    EXPECT_EQ(Settings(dir).getInt("Vibration", 1), 0);
+    EXPECT_FALSE(Settings::shared().hasUnsavedChanges());
+    Settings::resetShared();
+}
