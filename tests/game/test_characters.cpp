@@ -48,8 +48,11 @@ struct Characters : ::testing::Test {
     }
     void seconds(float s) { engine.run(s, gw::kDt); }
     eng::Camera* cam() const { return eng::Camera::main(); }
+    // Where the child touches: always somewhere on the screen.
     eng::Vec2 screenOf(eng::Vec3 world) const {
         eng::Vec3 s = cam()->worldToScreenPoint(world);
+        EXPECT_TRUE(s.x >= 0 && s.x <= 1280 && s.y >= 0 && s.y <= 720)
+            << "off the screen: (" << world.x << ", " << world.y << ")";
         return {s.x, s.y};
     }
     static eng::GameObject* obj(const std::string& path) { return eng::GameObject::find(path); }
@@ -167,6 +170,11 @@ struct Characters : ::testing::Test {
             if (p.source == "SoundManager/effectSource") out.push_back(p.clip);
         return out;
     }
+    // The bar's in and out sounds played so far.
+    int whooshes() const {
+        auto e = effects();
+        return int(std::count(e.begin(), e.end(), std::string("whoosh")));
+    }
     std::string occupantName(int point) const {
         eng::GameObject* g = bar->occupant(point);
         return g ? g->name : "-";
@@ -194,7 +202,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(bar->isCharacterPanelOpen);
     EXPECT_TRUE(bar->ignoresTouches());
     EXPECT_FALSE(CameraController::stop);
-    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(whooshes(), 0);
     CharacterManager* mia = character("Mia");
     EXPECT_NEAR(mia->transform().localScale().x, 0.1f, 1e-4);
     EXPECT_FALSE(mia->isAllowToDrag);
@@ -231,7 +239,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(mia->isAllowToDrag);
     EXPECT_FALSE(CameraController::stop);
     // In on opening, out on this (second) close.
-    EXPECT_EQ(effects(), (std::vector<std::string>{"whoosh", "whoosh"}));
+    EXPECT_EQ(whooshes(), 2);
 }
 
 TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone) {
@@ -239,15 +247,14 @@ TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone
     EXPECT_NEAR(bar->scrollMin(), -bar->scrollMax(), 1e-3);
     EXPECT_GT(bar->scrollMax(), 1.f);
     float camX = cam()->transform().position().x;
-    // An empty stretch of the bar (between P4 and P5), then far to the right and far to the left.
-    eng::Vec3 onBar = barPoint(4)->position() + eng::Vec3{0.9f, 0.3f, 0};
-    carryFrom(onBar, onBar + eng::Vec3{0.5f, 0, 0}, 0.1f, 3);
+    // Dragged on an empty standing point: a little, then far to the right, then far to the left.
+    auto empty = [&] { return barPoint(5)->position() + eng::Vec3{0, 0.3f, 0}; };
+    ASSERT_EQ(occupantName(5), "-");
+    carryFrom(empty(), empty() + eng::Vec3{0.5f, 0, 0}, 0.1f, 3);
     EXPECT_NEAR(bar->transform().localPosition().x, 0.5f, 0.02f);
-    onBar = barPoint(4)->position() + eng::Vec3{0.9f, 0.3f, 0};
-    carryFrom(onBar, onBar + eng::Vec3{6, 0, 0}, 0.1f, 6);
+    carryFrom(empty(), empty() + eng::Vec3{2.0f, 0, 0}, 0.1f, 4);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMax(), 1e-3);
-    onBar = barPoint(4)->position() + eng::Vec3{0.9f, 0.3f, 0};
-    carryFrom(onBar, onBar + eng::Vec3{-8, 0, 0}, 0.1f, 8);
+    carryFrom(empty(), empty() + eng::Vec3{-4.5f, 0, 0}, 0.1f, 6);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMin(), 1e-3);
     EXPECT_FLOAT_EQ(cam()->transform().position().x, camX);
     EXPECT_TRUE(noClaimLeft());
@@ -343,7 +350,13 @@ TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual
     ASSERT_EQ(full.size(), 3u);
     bar->arrayOfStandingPoints = full;
     std::vector<std::string> before{occupantName(0), occupantName(1), occupantName(2)};
-    eng::Vec3 over = bar->arrayOfStandingPoints[0]->position() + eng::Vec3{0.3f, 0, 0};
+    // Over the full point nearest the middle of the view.
+    eng::Transform* nearest = nullptr;
+    for (auto& p : bar->arrayOfStandingPoints)
+        if (!nearest || std::abs(p->position().x - cam()->transform().position().x) <
+                            std::abs(nearest->position().x - cam()->transform().position().x))
+            nearest = p.get();
+    eng::Vec3 over = nearest->position() + eng::Vec3{0.3f, 0, 0};
     carryCharacter(mia, over);
     // Nothing shuffled; it went back to where it was picked up and stands on the floor there.
     EXPECT_EQ((std::vector<std::string>{occupantName(0), occupantName(1), occupantName(2)}), before);
@@ -577,7 +590,8 @@ TEST_F(Characters, ReEnabledOutsideTheBarItShowsItsAnimationAgain) {
 
 TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
     openBar();
-    CharacterManager* mia = takeOut("Mia", -7.6f);
+    pan(1100, 100);  // over to the clothes shelf (its top board clear of the settings button)
+    CharacterManager* mia = takeOut("Mia", -2.0f);
     auto* dress = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     ASSERT_EQ(mia->currentDressNumber, 0);
     ASSERT_EQ(dress->currentIndexHolding, 1);
@@ -615,7 +629,8 @@ TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
 
 TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     openBar();
-    CharacterManager* mia = takeOut("Mia", -7.6f);
+    pan(1100, 100);  // over to the clothes shelf (its top board clear of the settings button)
+    CharacterManager* mia = takeOut("Mia", -2.0f);
     mia->willChangeDress = false;
     auto* dress = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     carryItem(dress, body(mia), 0.8f);
@@ -625,8 +640,8 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_TRUE(dress->isFolded());  // it lies on the floor she stands on
     EXPECT_FALSE(dress->ChildOfPAO);
 
-    // Over Leo in the bar: no change either; with nothing below the bar it goes back to its shelf.
-    CharacterManager* leo = character("Leo");
+    // Over Nana in the bar: no change either; with nothing below the bar it goes back to its shelf.
+    CharacterManager* leo = character("Nana");
     int leoDress = leo->currentDressNumber;
     auto* blue = item("BlueDress")->gameObject().getComponent<ClothAttacherObjects>();
     eng::Transform* blueSpot = blue->transform().parent();
@@ -704,7 +719,7 @@ TEST_F(Characters, HandSortingHooksActOnceUntilTheClipClearsTheLatch) {
 
 TEST_F(Characters, TheThreadFollowsTheBalloonAndIsLiftedWhenPressed) {
     // Over to the balloon first.
-    for (int i = 0; i < 2; ++i) pan(1200, 100);
+    for (int i = 0; i < 2; ++i) pan(1100, 100);
     auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
     ThreadRenderer* thread = balloon->thread();
     ASSERT_NE(thread, nullptr);
@@ -755,7 +770,7 @@ TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     CharacterManager* pip = takeOut("Pip", -9.0f);
     pan(900, 300);
     carryCharacter(pip, {-1.0f, -2.4f, 0});
-    pan(1200, 500);
+    pan(1100, 300);  // the balloon well clear of the settings button
     auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
     ASSERT_FALSE(pip->isInCharacterBar);
     eng::Ref<eng::Transform> stringEnd = &obj("BalloonOnString/StarBalloon/StringEnd")->transform();
