@@ -202,10 +202,10 @@ TEST_P(Lockers, PressesAreIgnoredWhileAnItemIsCarriedOrAPopupHoldsTheScreen) {
     makeLocker(GetParam().kind);
     begin();
     w.seconds(1.1f);
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     tap(closedSpot);
     EXPECT_EQ(locker->CurrentState(), lockerState::close);
-    GameManager::Instance().ForUI = false;
+    popup.release();
 
     ItemMover::selectedItem = &in.ball->gameObject();
     w.down(closedSpot);

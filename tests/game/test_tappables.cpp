@@ -136,7 +136,7 @@ TEST_F(Switchers, PressesAreIgnoredWhileAnItemIsCarriedOrAPopupHoldsTheScreen) {
     w.up();
     w.seconds(0.8f);
 
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     tap(on);
     EXPECT_FALSE(sw->isOn());
     EXPECT_FALSE(CameraController::stop);
@@ -283,7 +283,7 @@ TEST_F(StateChangers, NoLooksOrABusyScreenChangeNothing) {
     auto before = sprite()->sprite;
     tap(at);
     EXPECT_EQ(sprite()->sprite, before);
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     sc->arrayOfSpritesToChangeWith = looks;
     tap(at);
     EXPECT_EQ(sprite()->sprite, before);
