@@ -1,5 +1,5 @@
-// The station's committed tour, played through the executable's headless run: every prop is
-// touched once and the dump shows each of them in its new state.
+// The committed tours of the rooms' props (the station, and the props of "Home"), played through the
+// executable's headless run: every prop is touched and the dump shows each in its new state.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-class StationTour : public ::testing::Test {
+class PropTours : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("pp_station_" + std::to_string(::getpid()));
@@ -25,10 +25,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int play(const std::string& script, const std::string& dumpName) {
+    int play(const std::string& script, const std::string& dumpName, const std::string& scene = "Station") {
         app::Options o;
         o.headless = true;
-        o.scene = "Station";
+        o.scene = scene;
         o.script = script;
         o.dataDir = (dir / "data").string();
         o.outDir = dir.string();
@@ -46,7 +46,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StationTour, OpensTheRoomClosedAndQuiet) {
+TEST_F(PropTours, StationOpensClosedAndQuiet) {
     std::ofstream(dir / "still.script") << "wait 1.0\n";
     ASSERT_EQ(play((dir / "still.script").string(), "start.json"), 0);
     Json d = dumpq::read(dir / "start.json");
@@ -67,7 +67,7 @@ TEST_F(StationTour, OpensTheRoomClosedAndQuiet) {
     EXPECT_EQ(dumpq::sounds(d, "BgSound", "music_loop", false), 1);
 }
 
-TEST_F(StationTour, EveryPropAnswersItsTouch) {
+TEST_F(PropTours, StationEveryPropAnswersItsTouch) {
     ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/Station.script", "end.json"), 0);
     Json d = dumpq::read(dir / "end.json");
 
@@ -120,4 +120,36 @@ TEST_F(StationTour, EveryPropAnswersItsTouch) {
         EXPECT_EQ(l.rfind("warning:", 0), std::string::npos) << l;
         EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;
     }
+}
+
+TEST_F(PropTours, HomeCupboardLampAndChestAnswerTheirTouches) {
+    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeProps.script", "home.json", "Home"), 0);
+    Json d = dumpq::read(dir / "home.json");
+    EXPECT_EQ(d["scene"], "Home");
+
+    // The right door stays open (turned to its open angle), the left one was closed again on the shirt.
+    EXPECT_EQ(fields(d, "HomeProps/Cupboard/RightDoor", "LockerObject")["currentState"], "open");
+    EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/RightDoor")["euler"][1].get<double>(), 300, 0.5);
+    EXPECT_EQ(fields(d, "HomeProps/Cupboard/LeftDoor", "LockerObject")["currentState"], "close");
+    EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/LeftDoor")["euler"][1].get<double>(), 0, 0.5);
+    EXPECT_EQ(fields(d, "HomeProps/Cupboard/ShelfL/P/Shirt", "Interactable")["isAllowToDrag"], false);
+    EXPECT_EQ(dumpq::component(d, "HomeProps/Cupboard/ShelfL", "BoxCollider2D")["enabled"], false);
+    // The cap was carried out of the cupboard onto the mat.
+    bool capOut = false;
+    for (const Json& o : d["objects"])
+        if (o["path"].get<std::string>().ends_with("/Cap")) capOut = !o["path"].get<std::string>().starts_with("HomeProps/");
+    EXPECT_TRUE(capOut);
+
+    // The lamp is lit with a click (music is on by default), and the chest shows its toys, free.
+    EXPECT_TRUE(active(d, "HomeProps/CeilingLamp/Glow"));
+    EXPECT_EQ(dumpq::sounds(d, "HomeProps/CeilingLamp", "click", true), 1);
+    EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
+    EXPECT_TRUE(active(d, "HomeProps/ToyChest/Inside/P0/ChestDuck"));
+    EXPECT_EQ(fields(d, "HomeProps/ToyChest/Inside/P0/ChestDuck", "Interactable")["isAllowToDrag"], true);
+
+    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "open", true), 2);
+    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "close", true), 1);
+    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "whoosh", true), 1);
+    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+    EXPECT_EQ(d["statics"]["CameraController.stop"], false);
 }
