@@ -132,7 +132,7 @@ def locker(name, x, colour, hat, hat_sprite):
         closingSound="close")], [
         obj("Inside", (0, 0), [sprite(S + "locker_inside", 1)]),
         obj("Shelf", (0, -0.1), [box(1.1, 0.6, 0, 0.3), area(p + "/Shelf", ["Point"], order=3)], [
-            obj("Point", (0, 0.33), children=[item(hat, hat_sprite, 1.2, 0.8, (0, 0), order=3, child_of_area=True, scale=0.8)]),
+            obj("Point", (0, 0.33), [comp("ForHandlingLockerOnReset", myLocker=p)], children=[item(hat, hat_sprite, 1.2, 0.8, (0, 0), order=3, child_of_area=True, scale=0.8)]),
         ]),
         obj("Closed", (0, 0), [sprite(S + "locker_" + colour, 9), box(1.3, 3.2)]),
         obj("Open", (0.87, 0), [sprite(S + "locker_" + colour + "_door", 9), box(0.44, 3.2)]),
