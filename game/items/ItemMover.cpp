@@ -84,6 +84,9 @@ bool ItemMover::PickUpHanded(Interactable& item) {
     if (GameManager::Instance().ForUI || selectedItem || stop || !item.isAllowToDrag) return false;
     eng::Camera* c = cam();
     if (!c) return false;
+    // A release just before this press left its settling routine pending; nothing was held then
+    // (or this press would have been refused), so it has nothing to do but drop the new item.
+    stopAllRoutines();
     takeUp(item, *c);
     return true;
 }

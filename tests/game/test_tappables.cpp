@@ -389,6 +389,22 @@ TEST_F(Dispensers, InfinitePoolPutsEachItemUnderTheFingerCarriedAndStartsAgainWi
     EXPECT_EQ(gen->currentIndexToActive, 1);
 }
 
+TEST_F(Dispensers, ItemHandedOutRightAfterAnotherReleaseStaysInTheHand) {
+    make(true, true, 1);
+    begin();
+    tap({-3, 1, 0});  // a tap on the empty wall: the mover settles its release 0.05 s later
+    eng::Vec3 finger = at + eng::Vec3{0.1f, 0, 0};
+    w.down(finger);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &pool[0]->gameObject());
+    w.frames(6);  // past that settling time, the finger still down
+    EXPECT_EQ(ItemMover::selectedItem.get(), &pool[0]->gameObject());
+    w.move({-2, 0, 0});
+    EXPECT_NEAR(pool[0]->transform().position().x, -2, 0.05f);
+    w.up();
+    w.seconds(0.8f);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
 TEST_F(Dispensers, PressWhileCarryingDoesNothingAndAnEmptyInfinitePoolGivesNothing) {
     make(false, false);
     Interactable* ball = w.item("Ball", {-3, -1.6f, 0});
