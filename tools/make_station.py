@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/Station.json: the police-and-fire station, two screens wide.
+"""Writes content/scenes/Station.json: the police-and-fire station, a little over two screens wide.
 
 The room is laid out here, in one place, so positions stay consistent; run it again after a change:
     python3 tools/make_station.py
@@ -215,10 +215,10 @@ floor_items = [
 ]
 
 room = obj("Room", children=[
-    obj("Background", (1, 0), [sprite(S + "station_bg", -100)]),
-    obj("Floor", (1, -2.1), [box(21.6, 1.3, 0, -0.25)], tag="Ground"),
+    obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
+    obj("Floor", (2, -2.1), [box(23.6, 1.3, 0, -0.25)], tag="Ground"),
     obj("LeftStop", (-9.5, 0)),
-    obj("RightStop", (11.5, 0)),
+    obj("RightStop", (13.5, 0)),
     cell, theatre, lockers, siren, badge_box, traffic, *tv, wall_shelf, table, donut_box,
     *floor_items, badges, donuts,
 ])
@@ -256,6 +256,12 @@ scene = {"objects": [
     obj("BgSound", None, [comp("BgSoundController"),
                           comp("AudioSource", clip="music_loop", loop=True, playOnAwake=True, volume=0.35)]),
     room,
+    # The shell of the room: the door on to the next room, settings, the curtain, the back key.
+    {"template": "RoomDoor", "position": [12.6, -0.2],
+     "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Home"}}]},
+    {"template": "SettingsUI"},
+    {"template": "SceneCurtain"},
+    obj("BackKey", None, [comp("BackButtonScript", goToSceneName="Start")]),
 ]}
 
 # The scene object's name in the tag key must come right after "name" to read well; json keeps order.
@@ -268,8 +274,9 @@ for o in scene["objects"]:
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 with open(os.path.join(root, "content", "scenes", "Station.json"), "w") as f:
-    f.write("// The police-and-fire station, two screens wide: a cell with a sliding gate, a puppet theatre, two\n"
-            "// lockers, a siren, a badge dispenser, a traffic light, a TV and a table under the donut box.\n"
+    f.write("// The police-and-fire station, a little over two screens wide: a cell with a sliding gate, a puppet\n"
+            "// theatre, two lockers, a siren, a badge dispenser, a traffic light, a TV, a table under the donut\n"
+            "// box, and the door on to the next room.\n"
             "// Written by tools/make_station.py: change the layout there and run it again.\n")
     json.dump(scene, f, indent=1)
     f.write("\n")
