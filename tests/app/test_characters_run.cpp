@@ -1,5 +1,5 @@
 // The characters of "Home" played the way the executable plays them: the committed tour script
-// (open the bar, take Mia out, hand her the guitar, seat her on a chair, dress her), headless,
+// (open the bar, take Mia out, hand her the guitar, seat her on the sofa, dress her), headless,
 // checked through the state dump.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ const Json& fieldsOf(const Json& dump, const std::string& path, const std::strin
     return dumpq::component(dump, path, type)["fields"];
 }
 
-TEST(CharactersTour, TheBarOpensMiaSitsOnAChairWithTheGuitarInTheYellowDress) {
+TEST(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
     fs::path dir = fs::temp_directory_path() / ("pp_characters_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -45,8 +45,8 @@ TEST(CharactersTour, TheBarOpensMiaSitsOnAChairWithTheGuitarInTheYellowDress) {
     EXPECT_EQ(fieldsOf(end, "Main Camera/CharacterBar", "CharacterBarController")["isCharacterPanelOpen"], true);
     EXPECT_NEAR(end["camera"]["position"][1].get<double>(), -1.7, 1e-3);
 
-    // Mia sits on the chair, out of the bar, in the yellow dress, holding the guitar.
-    const std::string mia = "CharacterSeats/ChairLeft/Point0/Mia";
+    // Mia sits on the sofa, out of the bar, in the yellow dress, holding the guitar.
+    const std::string mia = "CharacterSeats/Sofa/Point0/Mia";
     const Json& m = fieldsOf(end, mia, "CharacterManager");
     EXPECT_EQ(m["isInCharacterBar"], false);
     EXPECT_EQ(m["ChildOfPAO"], true);
@@ -65,7 +65,7 @@ TEST(CharactersTour, TheBarOpensMiaSitsOnAChairWithTheGuitarInTheYellowDress) {
     int spoke = 0;
     for (int i = 0; i < 3; ++i)
         spoke += dumpq::sounds(end, "SoundManager/effectSource", "voice_mia_" + std::to_string(i), true);
-    EXPECT_EQ(spoke, 2);  // once out of the bar, once off the floor onto the chair
+    EXPECT_EQ(spoke, 4);  // each of the four times she was picked up
 }
 
 }  // namespace

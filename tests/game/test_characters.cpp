@@ -136,6 +136,13 @@ struct Characters : ::testing::Test {
         ASSERT_NE(it, nullptr);
         carryFrom(it->transform().position() + eng::Vec3{0, 0.05f, 0}, to + eng::Vec3{0, 0.05f, 0}, settle);
     }
+    // Out of the bar, over to the mat in front of the sofa, and on along the wall to the clothes shelf.
+    CharacterManager* walkToTheShelf() {
+        pan(1100, 100);
+        CharacterManager* mia = takeOut("Mia", 2.9f);
+        pan(1100, 300);
+        return mia;
+    }
     // Out of the bar onto the floor, at x.
     CharacterManager* takeOut(const std::string& name, float x) {
         CharacterManager* c = character(name);
@@ -590,8 +597,7 @@ TEST_F(Characters, ReEnabledOutsideTheBarItShowsItsAnimationAgain) {
 
 TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
     openBar();
-    pan(1100, 100);  // over to the clothes shelf (its top board clear of the settings button)
-    CharacterManager* mia = takeOut("Mia", -2.0f);
+    CharacterManager* mia = walkToTheShelf();
     auto* dress = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     ASSERT_EQ(mia->currentDressNumber, 0);
     ASSERT_EQ(dress->currentIndexHolding, 1);
@@ -629,8 +635,7 @@ TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
 
 TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     openBar();
-    pan(1100, 100);  // over to the clothes shelf (its top board clear of the settings button)
-    CharacterManager* mia = takeOut("Mia", -2.0f);
+    CharacterManager* mia = walkToTheShelf();
     mia->willChangeDress = false;
     auto* dress = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     carryItem(dress, body(mia), 0.8f);
@@ -654,25 +659,27 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
 }
 
 TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
-    pan(1100, 300);  // the shelf, the floor in front of the bed and the table in view
+    pan(1100, 100);
+    pan(1100, 300);  // the clothes shelf and the mat in view
     auto* dress = item("BlueDress")->gameObject().getComponent<ClothAttacherObjects>();
     auto* other = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     // Off the shelf to the floor, and back onto the shelf's free point: folded both times.
-    carryItem(dress, {-6.9f, -2.4f, 0});  // (clear of the bar's button in the corner)
+    carryItem(dress, {4.0f, -2.45f, 0});
     EXPECT_EQ(dress->transform().parent(), nullptr);
     EXPECT_TRUE(dress->isFolded());
     eng::Transform* lower = &obj("ClothesShelf/Lower")->transform();
-    carryItem(dress, lower->position() + eng::Vec3{-0.3f, 0.3f, 0});
+    carryItem(dress, lower->position() + eng::Vec3{-0.2f, 0.2f, 0});
     ASSERT_NE(dress->transform().parent(), nullptr);
     EXPECT_EQ(dress->transform().parent()->parent(), lower);
     EXPECT_TRUE(dress->isFolded());
     EXPECT_TRUE(dress->ChildOfPAO);
 
-    // An area that is not one of its folding areas (the table, for this test): it stays unfolded.
-    auto* table = obj("Room/Table/TableTop")->getComponent<eng::Collider2D>();
-    other->arrayOfAreasToCollideWith.emplace_back(table);
-    carryItem(other, table->transform().position() + eng::Vec3{-1.2f, -0.05f, 0});
-    EXPECT_EQ(other->transform().parent(), &table->transform());
+    // An area that is not one of its folding areas (shelf B, for this test): it stays unfolded.
+    auto* shelfB = obj("Room/ShelfB")->getComponent<eng::Collider2D>();
+    other->arrayOfAreasToCollideWith.emplace_back(shelfB);
+    carryItem(other, obj("Room/ShelfB/P0")->transform().position());
+    ASSERT_NE(other->transform().parent(), nullptr);
+    EXPECT_EQ(other->transform().parent(), &obj("Room/ShelfB/P0")->transform());
     EXPECT_FALSE(other->isFolded());
     EXPECT_TRUE(noClaimLeft());
 }
