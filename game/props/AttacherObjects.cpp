@@ -57,6 +57,13 @@ void AttacherObjects::onDestroy() {
     if (ThreadRenderer* t = threadUsing.get()) eng::GameObject::destroy(&t->gameObject());
 }
 
+void AttacherObjects::awake() {
+    Interactable::awake();
+    registerInvokable("ResetAttacherObject", [self = eng::Ref<AttacherObjects>(this)] {
+        if (AttacherObjects* a = self.get()) a->ResetAttacherObject();
+    });
+}
+
 void AttacherObjects::start() {
     Interactable::start();
     initialPosition = transform().localPosition();

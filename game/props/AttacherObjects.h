@@ -28,6 +28,7 @@ public:
     void ResetAttacherObject();
     ThreadRenderer* thread() const { return threadUsing.get(); }
 
+    void awake() override;
     void onEnable() override;
     void start() override;
     void update() override;

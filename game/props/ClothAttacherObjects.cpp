@@ -23,6 +23,14 @@ const char* const kShoesTag = "Shoes";
 bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
 }  // namespace
 
+void ClothAttacherObjects::awake() {
+    Interactable::awake();
+    // For controls and animation events that call it by name.
+    registerInvokable("GoToGround", [self = eng::Ref<ClothAttacherObjects>(this)] {
+        if (ClothAttacherObjects* c = self.get()) c->GoToGround();
+    });
+}
+
 void ClothAttacherObjects::start() {
     Interactable::start();
     mySpriteRenderer = getComponent<eng::SpriteRenderer>();

@@ -35,6 +35,7 @@ public:
     void OnItemPickedUp() override;
     void OnItemReset() override;
 
+    void awake() override;
     void start() override;
 
 private:

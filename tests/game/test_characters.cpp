@@ -895,3 +895,34 @@ TEST(CharacterBarSetUp, ScrollingOffWidensTheBarAndMissingPartsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Called by name (a control or an animation event): the cloth folds, its first child hides, and it
+// drops onto the nearest floor.
+TEST(ClothGoToGround, FoldsHidesItsFirstChildAndDropsOntoTheNearestFloor) {
+    gw::World w;
+    w.ground("Floor", {0, -2, 0}, 10, 0.5f);
+    w.ground("FarFloor", {20, -9, 0}, 10, 0.5f);
+    ClothAttacherObjects* cloth = nullptr;
+    eng::GameObject* label = nullptr;
+    gw::spawn("Dress", nullptr, [&](eng::GameObject& g) {
+        g.tag = "Dress";
+        g.transform().setPosition({1, 1, 0});
+        gw::addSprite(g, 1, 1, 0);
+        g.addComponent<eng::BoxCollider2D>();
+        cloth = g.addComponent<ClothAttacherObjects>();
+        cloth->arrayOfFoldedTextures = {gw::box(0.6f, 0.4f)};
+        cloth->arrayofUnFoldedTexture = {gw::box(1, 1.2f)};
+        label = eng::GameObject::create("Label", &g.transform());
+    });
+    w.begin();
+    ASSERT_TRUE(cloth->callInvokable("GoToGround"));
+    w.seconds(0.6f);
+    EXPECT_TRUE(cloth->isFolded());
+    EXPECT_FALSE(label->activeSelf());
+    EXPECT_NEAR(cloth->transform().position().y, -2.f, 1e-3);
+    EXPECT_NEAR(cloth->getComponent<eng::BoxCollider2D>()->size().x, 0.6f, 1e-3);
+}
+
+}  // namespace
