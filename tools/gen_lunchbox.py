@@ -469,13 +469,13 @@ def build_tray_level():
     root = "Levels/TrayLevel"
     objs = []
     # the open lunch box and its lid, hinged on its left edge and folded over to the left
-    box_x, box_w, box_h = 2.6, 7.0, 4.4
-    wells = [(box_w * 50 + (i - 1) * 210, box_h * 50, 180, 180, f) for i, f in enumerate(["sandwich", "apple", "cookie"])]
+    box_x, box_w, box_h = 1.0, 6.2, 4.4
+    wells = [(box_w * 50 + (i - 1) * 195, box_h * 50, 170, 170, f) for i, f in enumerate(["sandwich", "apple", "cookie"])]
     box_sprite = sprite_file("tray_level_box", art.lunchbox(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10], wells))
     objs.append(obj("Box", (box_x, 1.9, 0), [sr(box_sprite, 0)]))
     lid_sprite = sprite_file("tray_level_lid", art.lid(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10]))
     write(os.path.join(SPR, "tray_level_lid.json"), json.dumps({"pivot": [0, 0.5]}) + "\n")
-    stickers = [obj(f"Sticker{i}", (3.5, 0, 0), [sr(f"lunch/sticker_{s}", 41)], active=False, scale=1.5) for i, s in enumerate(STICKERS)]
+    stickers = [obj(f"Sticker{i}", (box_w / 2, 0, 0), [sr(f"lunch/sticker_{s}", 41)], active=False, scale=1.5) for i, s in enumerate(STICKERS)]
     objs.append(obj("Cap", (box_x - box_w / 2, 1.9, 0), [sr(lid_sprite, 40), {"type": "BoxCollider2D", "enabled": False},
                                                            {"type": "LunchTap", "target": root, "method": "CapPressed"}],
                     stickers, rotation=180, tag="Cap"))
@@ -485,7 +485,7 @@ def build_tray_level():
         entries = [obj(f"Entry{j}", (j * 0.85, 0, 0), [sr(sprite_file(f"check_{f}", art.check_entry(f)), 20)], scale=0.7)
                    for j, f in enumerate(foods)]
         dot = obj("Dot", (-0.85, 0, 0), [sr(f"lunch/tray_button_{t}", 19)], scale=0.45)
-        grids.append(obj(f"Checklist{t}", (6.3 - 0.85, 3.6 - t * 1.1, 0), None, [dot] + entries))
+        grids.append(obj(f"Checklist{t}", (5.6, 3.4 - t * 1.1, 0), None, [dot] + entries))
     objs.append(obj("Checklists", (0, 0, 0), None, grids))
     # the trays, under a holder scaled so the slide away of -600 takes them just out of view
     holders = []
@@ -529,7 +529,7 @@ def build_tray_level():
             "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)], "tapSound": "pop"}
     tray_level = obj("TrayLevel", (0, 0, 0), [ctrl], objs, active=False)
     info = {"items": [[((-5.9 + t * 5.9) + (j - 1) * 1.45 * 1.12, -3.1 + 0.55 + 0.55 * 1.12) for j in range(3)] for t in range(3)],
-            "buttons": [(-5.9 + t * 5.9, -4.35) for t in range(3)], "cap": (-0.9 - 3.0, 1.9)}
+            "buttons": [(-5.9 + t * 5.9, -4.35) for t in range(3)], "cap": (box_x - box_w, 1.9)}
     return tray_level, info
 
 
