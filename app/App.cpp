@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/StateDump.h"
 #include "engine/audio/AudioSystem.h"
