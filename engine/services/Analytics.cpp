@@ -74,7 +74,7 @@ public:
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(AnalyticsSection, 901);
+ENG_REGISTER_SYSTEM(AnalyticsSection);
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path dir, std::uintmax_t maxBytes)
     : dir_(std::move(dir)), maxBytes_(maxBytes) {}

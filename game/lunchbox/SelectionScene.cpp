@@ -6,13 +6,13 @@
 #include "game/core/GameManager.h"
 #include "game/lunchbox/LunchScenes.h"
 #include "game/shell/G_Analytics.h"
+#include "game/shell/MobAdsNetwork.h"
 #include "game/shell/SoundManager.h"
-
-void (*SelectionScene::showBanner)() = nullptr;
 
 void SelectionScene::start() {
     eng::Analytics::progressionEvent(eng::ProgressionStatus::Start, "Selection", "SelectionSceneStart", 0);
-    if (!GameManager::showAds && showBanner) showBanner();
+    if (!GameManager::showAds)
+        if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->ShowBanner();
 }
 
 void SelectionScene::ChangeScene(int levelNo) {

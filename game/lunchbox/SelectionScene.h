@@ -23,9 +23,6 @@ public:
     void ChangeScene(int levelNo);
     bool callLunch(const std::string& method, int argument) override;
 
-    // Asks the advertising manager for its banner; set by the advertising layer when it is present.
-    static void (*showBanner)();
-
 private:
     eng::Routine wait();
     bool waiting_ = false;

@@ -13,6 +13,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Settings.h"
 #include "engine/tween/Tween.h"
+#include "game/core/Claims.h"
 #include "game/lunchbox/LevelHandler.h"
 #include "game/lunchbox/LunchCompartment.h"
 #include "game/lunchbox/LunchFood.h"
@@ -32,8 +33,8 @@ struct LunchScene : ::testing::Test {
 
     // Opens the level scene on level index `levelNo` (0..9 the drag levels, 10 the tray level).
     void open(int levelNo) {
+        engine.reset();  // one engine at a time
         engine = std::make_unique<eng::Engine>();
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
         eng::SceneFiles::install();
@@ -43,7 +44,6 @@ struct LunchScene : ::testing::Test {
         ASSERT_TRUE(eng::SceneManager::loadNow("Level1", &error)) << error;
         frames(3);
     }
-    void TearDown() override { ResetSharedGameState(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->step(gw::kDt);
@@ -190,22 +190,22 @@ TEST_F(LunchScene, APieceNeverLeavesTheScreenAndAPopupFreezesIt) {
     // While a popup holds the screen a press does nothing.
     LunchCompartment* own = compartmentOf(piece);
     int rest = piece->getComponent<eng::SpriteRenderer>()->sortingOrder;
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     down(home);
     EXPECT_FALSE(own->getComponent<eng::SpriteRenderer>()->enabled());
     EXPECT_EQ(piece->getComponent<eng::SpriteRenderer>()->sortingOrder, rest);
     up();
-    GameManager::Instance().ForUI = false;
+    popup.release();
     // A let-go while a popup opened leaves the piece where it is, raised, its compartment on.
     down(home);
     moveTo(home, {0, -1, 0}, 4);
-    GameManager::Instance().ForUI = true;
+    popup = Claim::take(ClaimKind::UI);
     up();
     seconds(0.6f);
     EXPECT_NEAR(piece->transform().position().y, -1, 0.05f) << "no glide home while the popup is up";
     EXPECT_EQ(piece->getComponent<eng::SpriteRenderer>()->sortingOrder, rest + 50);
     EXPECT_TRUE(own->getComponent<eng::SpriteRenderer>()->enabled());
-    GameManager::Instance().ForUI = false;
+    popup.release();
     carry(piece, own->transform().position());
     EXPECT_TRUE(own->done()) << "picked up again, it still goes in";
 }
