@@ -32,7 +32,7 @@ struct LunchScene : ::testing::Test {
     std::unique_ptr<eng::Engine> engine;
 
     // Opens the level scene on level index `levelNo` (0..9 the drag levels, 10 the tray level).
-    void open(int levelNo) {
+    void open(int levelNo, int counterBefore = 0) {
         engine.reset();  // one engine at a time
         engine = std::make_unique<eng::Engine>();
         eng::Screen::setSize(1280, 720);
@@ -41,6 +41,7 @@ struct LunchScene : ::testing::Test {
         std::string error;
         ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
         GameManager::Instance().selectedlevelNo = levelNo;
+        GameManager::Instance().counter = counterBefore;
         ASSERT_TRUE(eng::SceneManager::loadNow("Level1", &error)) << error;
         frames(3);
     }
@@ -211,7 +212,7 @@ TEST_F(LunchScene, APieceNeverLeavesTheScreenAndAPopupFreezesIt) {
 }
 
 TEST_F(LunchScene, AGroupCountsOnceWhenItsLastPieceArrivesAndTheSectionChanges) {
-    open(1);  // level 2: two bananas, one cherry, one orange in the first section
+    open(1, 5);  // level 2: two bananas, one cherry, one orange in the first section
     LunchLevel* c = controller(2);
     ASSERT_EQ(counter(), 0) << "compartments start the count again";
     std::vector<LunchFood*> bananas;
@@ -315,6 +316,30 @@ TEST_F(LunchScene, LevelFiveUsesItsTraysInTheOrderZeroTwoOne) {
     seconds(2.0f);
     EXPECT_NEAR(c->LunchBoxCap->transform().localPosition().x, 0, 0.01f);
     EXPECT_TRUE(c->scrolView->activeSelf());
+}
+
+TEST_F(LunchScene, LevelFivesSaucesCelebrateOnlyInTheirNamedCompartments) {
+    open(4);
+    LunchLevel* c = controller(5);
+    packAll(5);
+    seconds(1.8f);
+    std::vector<LunchFood*> sauces;
+    for (LunchFood* f : pickable(5))
+        if (f->itemWorking == ItemWorking::SaucesCol_L5) sauces.push_back(f);
+    ASSERT_EQ(sauces.size(), 2u);
+    LunchCompartment* ketchup = compartmentOf(sauces[0]);
+    LunchCompartment* other = compartmentOf(sauces[1]);
+    ASSERT_EQ(ketchup->gameObject().name, "Ketchup");
+    other->gameObject().name = "Mustard";
+    int index = c->paticelIndex;
+    carry(sauces[0], ketchup->transform().position());
+    EXPECT_NE(c->paticelIndex, index) << "Ketchup celebrates";
+    index = c->paticelIndex;
+    int drops = sounds("drop");
+    carry(sauces[1], other->transform().position());
+    EXPECT_EQ(c->paticelIndex, index) << "Mustard does not";
+    EXPECT_EQ(sounds("drop"), drops + 1) << "but it sounds";
+    EXPECT_TRUE(other->done());
 }
 
 TEST_F(LunchScene, CelebrationsPlayInTurnStartingFromTheSecond) {
