@@ -590,7 +590,8 @@ def selection_scene():
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#bfe6ff"}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/selection_bg", -20)]),
         sound_manager(),
-        obj("Selection", None, [{"type": "SelectionScene", "levels": 11},
+        obj("Selection", None, [{"type": "SelectionScene", "levels": 11,
+                                 "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]},
                                 {"type": "LunchBackKey", "sceneName": "MainMenu"}]),
         obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons)])]}
     header = "// The level selection: one button per lunch-box level. Written by tools/gen_lunchbox.py.\n"

@@ -354,12 +354,36 @@ def food(name):
 BOX_COLOURS = ["#ff8fab", "#5bc0eb", "#9bde7e", "#ffb347", "#c39bd3", "#ffd23f", "#4dd0e1", "#ff7b7b", "#a1887f", "#7986cb", "#f48fb1"]
 
 
+# How a compartment is shaped for its food: (width factor, height factor, round).
+ROUND = {"orange", "kiwi", "sweetlime", "lime_slice", "donut", "donut_choc", "cookie", "laddoo", "lemon", "egg",
+         "blueberries", "cherries", "apple", "green_apple", "candy", "patty", "walnut", "marshmallow"}
+WIDE = {"banana", "eclair", "skewer", "croissant", "watermelon", "sushi", "macaron"}
+TALL = {"ketchup", "mustard", "milk", "juice", "soda_blue", "soda_red", "fries", "lollipop", "noodle", "peanut", "almond",
+        "shawarma", "cupcake", "chocolate", "boiled_egg"}
+
+
+def well_shape(f):
+    if f in WIDE:
+        return 1.0, 0.78, False
+    if f in TALL:
+        return 0.8, 1.0, False
+    return 1.0, 1.0, f in ROUND
+
+
+def well_rect(x, y, w, h, f):
+    """The well's rectangle (x, y, w, h, corner radius) inside a cell of w x h centred at x, y."""
+    fw, fh, rnd_ = well_shape(f)
+    ww, hh = w * fw, h * fh
+    return x - ww / 2, y - hh / 2, ww, hh, (min(ww, hh) / 2 if rnd_ else min(ww, hh) * 0.28)
+
+
 def lunchbox(wpx, hpx, colour, wells):
     """A box seen from above; `wells` are (x, y, w, h, food) in pixels from its top-left corner."""
     body = r(6, 6, wpx - 12, hpx - 12, 40, colour, 8)
     body += r(24, 24, wpx - 48, hpx - 48, 28, "#ffffff", 5, 'opacity="0.95"')
     for x, y, w, h, f in wells:
-        body += r(x - w / 2, y - h / 2, w, h, min(w, h) * 0.28, "#f1ebf8", 4)
+        wx, wy, ww, wh, wr = well_rect(x, y, w, h, f)
+        body += r(wx, wy, ww, wh, wr, "#f1ebf8", 4)
         body += f'<g transform="translate({x - w * 0.4} {y - h * 0.4}) scale({w * 0.8 / 100} {h * 0.8 / 100})" opacity="0.18">{food(f)}</g>'
     body += line(f"M40 16 L{wpx * 0.4} 16", "#ffffff", 6)
     return svg(wpx, hpx, body)
@@ -367,8 +391,9 @@ def lunchbox(wpx, hpx, colour, wells):
 
 def outline(wpx, hpx, f):
     """The glowing outline a compartment shows while its piece is held."""
-    body = r(4, 4, wpx - 8, hpx - 8, min(wpx, hpx) * 0.28, "#fff6a8", 0, 'opacity="0.55"')
-    body += f'<rect x="5" y="5" width="{wpx-10}" height="{hpx-10}" rx="{min(wpx, hpx)*0.26}" fill="none" stroke="#ff9f1c" stroke-width="7" stroke-dasharray="16 10"/>'
+    wx, wy, ww, wh, wr = well_rect(wpx / 2, hpx / 2, wpx - 8, hpx - 8, f)
+    body = r(wx, wy, ww, wh, wr, "#fff6a8", 0, 'opacity="0.55"')
+    body += f'<rect x="{wx+1}" y="{wy+1}" width="{ww-2}" height="{wh-2}" rx="{wr}" fill="none" stroke="#ff9f1c" stroke-width="7" stroke-dasharray="16 10"/>'
     body += f'<g transform="translate({wpx * 0.12} {hpx * 0.12}) scale({wpx * 0.76 / 100} {hpx * 0.76 / 100})" opacity="0.45">{food(f)}</g>'
     return svg(wpx, hpx, body)
 
