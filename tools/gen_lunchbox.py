@@ -24,7 +24,8 @@ ANIM = os.path.join(ROOT, "content/animations/lunch")
 
 BOX_Y = 1.6          # world y of the lunch box centre
 TABLE_Y = -3.35      # world y of the holders' parent
-FOOD_SIZE = 1.1      # world size of a piece on its plate or tray
+FOOD_SIZE = 1.1      # world size of a piece on its plate
+TRAY_FOOD_SIZE = 1.35  # and on a tray
 LID_OPEN_X = 18.0    # the lid waits off screen to the right
 
 # ------------------------------------------------------------------ the levels
@@ -375,7 +376,7 @@ def build_level(n, L):
             holder_paths.append(f"{root}/Table/Plate{pi}")
         if kind == "level10":
             items = [c for c in comps if c["hidx"] == -1]
-            kids = container_items(items, 1.0, 2.2, FOOD_SIZE, True)
+            kids = container_items(items, 1.0, 2.2, TRAY_FOOD_SIZE, True)
             for c in items:
                 c["holder_kind"] = "bluetray"
             holder_objs.append(obj("BlueTray", (0, 0, 0), [sr("lunch/tray_blue", 2)], [obj("Food", (0, 0.3, 0), None, kids)]))
@@ -387,7 +388,7 @@ def build_level(n, L):
             items = [c for c in comps if c["hidx"] == ti]
             first = ti == 0
             sp = 2.0 if len(items) <= 3 else 1.9
-            kids = container_items(items, 1.0, sp, FOOD_SIZE, first)
+            kids = container_items(items, 1.0, sp, TRAY_FOOD_SIZE, first)
             for c in items:
                 c["holder_kind"] = "tray"
                 c["tray"] = ti

@@ -351,7 +351,7 @@ def food(name):
 
 # ---------------------------------------------------------------- lunch boxes, wells, holders
 
-BOX_COLOURS = ["#ff8fab", "#5bc0eb", "#9bde7e", "#ffb347", "#c39bd3", "#ffd23f", "#4dd0e1", "#ff7b7b", "#a1887f", "#7986cb", "#f48fb1"]
+BOX_COLOURS = ["#ff8fab", "#5bc0eb", "#9bde7e", "#ffb347", "#c39bd3", "#ffd23f", "#4dd0e1", "#ff7b7b", "#66d9a8", "#7986cb", "#f48fb1"]
 
 
 # How a compartment is shaped for its food: (width factor, height factor, round).
