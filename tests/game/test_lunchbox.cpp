@@ -15,6 +15,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/Claims.h"
 #include "game/lunchbox/LevelHandler.h"
+#include "game/lunchbox/LunchCall.h"
 #include "game/lunchbox/LunchCompartment.h"
 #include "game/lunchbox/LunchFood.h"
 #include "game/lunchbox/LunchLevel.h"
@@ -534,6 +535,71 @@ TEST(LunchAnalytics, TheEventFileIsRotatedBeforeItPassesItsLimit) {
     EXPECT_TRUE(std::filesystem::exists(old));
     EXPECT_LE(std::filesystem::file_size(old), 400u);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene control naming an operation nothing answers says so once, naming the control and the
+// operation, and the game goes on.
+TEST_F(LunchScene, AControlCallingAnUnknownOperationWarnsOnce) {
+    open(0);
+    GameObject* next = obj("Levels/Level_1/Canvas/NextButton");
+    ASSERT_NE(next, nullptr);
+    auto* call = next->getComponent<LunchButton>();
+    ASSERT_NE(call, nullptr);
+    call->method = "NextButtonClik";
+    eng::Log::clear();
+    call->click();
+    call->click();
+    int warnings = 0;
+    for (auto& l : eng::Log::lines()) warnings += l.find("NextButtonClik") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(eng::Log::contains("LunchButton \"NextButton\""));
+    call->target = nullptr;
+    call->method = "NextButtonClick";
+    call->click();  // no target: nothing happens, nothing breaks
+    seconds(0.6f);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Level1");
+}
+
+}  // namespace
+
+namespace {
+
+// Scene files name every per-level class letter for letter, and each controller lists its fields
+// in its own level's order.
+TEST(LunchNames, EveryLevelClassIsRegisteredByItsNameWithItsFieldsInOrder) {
+    struct Row {
+        const char *controller, *food, *compartment, *firstFields;
+    };
+    const Row rows[] = {
+        {"FirstLevel", "Drag_Level1", "Coll_Level1", "shushi_coll Fries Eggs"},
+        {"Level2", "Level2Drag", "Level2Coli", "Bananas Plates Charries"},
+        {"Level3", "Level3Drag", "Level3Coli", "Sandwitches Eggs Brocollies"},
+        {"Level4", "Level4Drag", "Level4Coli", "Particals paticelIndex BBQ_Stickes"},
+        {"Level5", "Level5Drag", "Level5Coli", "Particals paticelIndex Burger_L5"},
+        {"Level6", "Level6Drag", "Level6Coli", "SweetLimes_L6 Strawberies_L6 Sandwitches_L6"},
+        {"Level7", "Level7Drag", "Level7Coli", "Particals paticelIndex Juice_L7"},
+        {"Level8", "Level8Drag", "Level8Coli", "Cookies_L8 Pasteries_L8 CupCakes_L8"},
+        {"Level9", "Level9Drag", "Level9Coli", "LunchBox2 LunchBox2Items NextButton"},
+        {"Level10", "Level10Drag", "Level10Coli", "NextButton LunchBoxCap scrolView"},
+    };
+    for (const Row& r : rows) {
+        const eng::ComponentType* c = eng::ComponentRegistry::byName(r.controller);
+        ASSERT_NE(c, nullptr) << r.controller;
+        std::string first;
+        for (size_t i = 0; i < 3; ++i) first += (i ? " " : "") + c->fields()[i].name;
+        EXPECT_EQ(first, r.firstFields) << r.controller;
+        for (const char* n : {r.food, r.compartment}) {
+            const eng::ComponentType* t = eng::ComponentRegistry::byName(n);
+            ASSERT_NE(t, nullptr) << n;
+            EXPECT_NE(t->field(std::string_view(n) == r.food ? "mySortingOrdder" : "requiredNoOfTask"), nullptr) << n;
+        }
+    }
+    for (const char* n : {"LevelHandler", "SelectionScene", "Level1", "TraysController"})
+        EXPECT_NE(eng::ComponentRegistry::byName(n), nullptr) << n;
 }
 
 }  // namespace
