@@ -603,3 +603,75 @@ TEST(LunchNames, EveryLevelClassIsRegisteredByItsNameWithItsFieldsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LunchScene, HomeIsWhereThePieceWasFirstPressedAndARepressDoesNotStopTheGlide) {
+    open(2);
+    LunchFood* piece = pickable(3)[0];
+    Vec3 home = piece->transform().position();
+    int rest = piece->getComponent<eng::SpriteRenderer>()->sortingOrder;
+    carry(piece, {-2, -1, 0});
+    EXPECT_NEAR(piece->transform().position().x, home.x, 0.01f);
+    // Let go, then caught again half-way home: the glide runs to its end, and there the orders
+    // come back to rest although the piece is held.
+    down(home);
+    moveTo(home, {3, -1, 0}, 6);
+    up();
+    seconds(0.25f);
+    Vec3 midway = piece->transform().position();
+    down(midway);
+    seconds(0.1f);
+    EXPECT_LT(std::fabs(piece->transform().position().x - home.x), std::fabs(midway.x - home.x) - 0.1f) << "still gliding";
+    seconds(0.25f);
+    EXPECT_TRUE(piece->held());
+    EXPECT_EQ(piece->getComponent<eng::SpriteRenderer>()->sortingOrder, rest);
+    up();
+    seconds(0.6f);
+    EXPECT_NEAR(piece->Location.x, home.x, 0.01f) << "home stays where the first press took it";
+}
+
+TEST_F(LunchScene, LaterSectionsBringBackOnlyTheirPlates) {
+    // Level 2's fourth section comes on the middle plate alone.
+    open(1);
+    LunchLevel* two = controller(2);
+    for (int section = 0; section < 3; ++section) {
+        packAll(2);
+        seconds(2.2f);
+    }
+    EXPECT_NEAR(two->holder(1)->transform().localPosition().y, 0, 0.01f);
+    EXPECT_NEAR(two->holder(0)->transform().localPosition().y, -5.58f, 0.01f);
+    EXPECT_NEAR(two->holder(2)->transform().localPosition().y, -5.58f, 0.01f);
+    EXPECT_EQ(pickable(2).size(), 1u) << "the grapes";
+
+    // Level 6's second section comes on the outer plates.
+    open(5);
+    LunchLevel* six = controller(6);
+    packAll(6);
+    seconds(2.2f);
+    EXPECT_NEAR(six->holder(0)->transform().localPosition().y, 0, 0.01f);
+    EXPECT_NEAR(six->holder(2)->transform().localPosition().y, 0, 0.01f);
+    EXPECT_NEAR(six->holder(1)->transform().localPosition().y, -5.58f, 0.01f);
+}
+
+TEST_F(LunchScene, LevelFoursStripSlidesWithTheLidWhileStillHidden) {
+    open(3);
+    LunchLevel* c = controller(4);
+    for (int section = 0; section < 2; ++section) {
+        packAll(4);
+        seconds(1.8f);
+    }
+    float stripY = c->scrolView->transform().localPosition().y;
+    std::vector<LunchFood*> last = pickable(4);
+    ASSERT_EQ(last.size(), 1u);
+    carry(last[0], compartmentOf(last[0])->transform().position(), 0.f);  // tray 2 goes down...
+    EXPECT_FALSE(c->scrolView->activeSelf());
+    seconds(0.6f);  // ...then the lid and the strip's slide together
+    EXPECT_FALSE(c->scrolView->activeSelf());
+    EXPECT_GT(c->scrolView->transform().localPosition().y, stripY) << "sliding while hidden";
+    seconds(0.6f);
+    EXPECT_TRUE(c->scrolView->activeSelf());
+    EXPECT_NEAR(c->scrolView->transform().localPosition().y, 10, 0.01f);
+}
+
+}  // namespace
