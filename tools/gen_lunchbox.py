@@ -536,6 +536,18 @@ def build_tray_level():
 
 # ------------------------------------------------------------------ scenes
 
+def bg_sound():
+    # the game's music object: the first one kept across scenes plays on, later copies go
+    return obj("BgSound", None, [{"type": "BgSoundController"},
+                                 {"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True, "volume": 0.35}])
+
+
+def home_button(scene_name):
+    """A round home button in the top-left corner, through the loading screen to `scene_name`."""
+    return obj("HomeButton", None, [rect([0, 1], [0, 1], [0, 1], [24, -24], [120, 120]), {"type": "Image", "sprite": "btn_home"},
+                                    {"type": "Button"}, {"type": "LoadNextScene", "sceneName": scene_name}])
+
+
 def sound_manager():
     return obj("SoundManager", None, [{"type": "SoundManager", "effectSource": "SoundManager/effectSource",
                                        "buttonClick": "click", "ItemPick": "pick", "ItemDrop": "drop"}],
@@ -556,6 +568,9 @@ def level_scene():
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/bg", -20)]),
         sound_manager(),
+        bg_sound(),
+        obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "SelectionScene"}]),
+        obj("HomeCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], [home_button("SelectionScene")]),
         obj("LevelHandler", None, [{"type": "LevelHandler", "levels": [f"Levels/Level_{n}" for n in range(1, 11)] + [root],
                                     "stickerGrid": f"{root}/Canvas/StickerGrid",
                                     "ScrolviewButons": [f"{root}/Canvas/StickerGrid/Sticker{i}:Button" for i in range(4)],
@@ -591,15 +606,21 @@ def selection_scene():
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#bfe6ff"}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/selection_bg", -20)]),
         sound_manager(),
+        bg_sound(),
         obj("Selection", None, [{"type": "SelectionScene", "levels": 11,
-                                 "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]},
-                                {"type": "LunchBackKey", "sceneName": "MainMenu"}]),
-        obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons)])]}
+                                 "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]}]),
+        obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
+        obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
+                                                   home_button("MainMenu")])]}
     header = "// The level selection: one button per lunch-box level. Written by tools/gen_lunchbox.py.\n"
     write(os.path.join(ROOT, "content/scenes/SelectionScene.json"), header + json.dumps(scene, indent=1) + "\n")
 
 
 # ------------------------------------------------------------------ tours
+
+# The main menu's privacy notice (a first start), its play button, the loading screen.
+MENU_TO_SELECTION = ["wait 0.5", "click MenuPopups/PrivacyBox/Panel/OkButton", "click Menu/SafeArea/PlayButton", "wait 5", "dump selection.json"]
+THROUGH_LOADING = 5.0  # a button's 0.5 s, the menu loading screen's 4 s, and the load
 
 SECTION_WAIT = {1: 1.8, 2: 2.0, 3: 2.0, 4: 2.0, 5: 2.0, 6: 2.0, 7: 2.4, 8: 2.0, 9: 3.0, 10: 2.0}
 
@@ -612,8 +633,9 @@ def tours(all_comps, tray_info):
     expect = {}
     for n in range(1, 11):
         comps = all_comps[n]
-        lines = [f"# Level {n}: from the selection into the level, every piece into its compartment, a sticker, next.",
-                 f"click Canvas/Levels/Level{n-1}Button", "wait 1.0"]
+        lines = [f"# Level {n}: from the main menu to the selection, into the level, every piece into its compartment,",
+                 "# a sticker, next, and back to the selection.", *MENU_TO_SELECTION,
+                 f"click Canvas/Levels/Level{n-1}Button", f"wait {THROUGH_LOADING}"]
         nsec = len(LEVELS[n]["sections"])
         for si in range(nsec):
             for c in [c for c in comps if c["section"] == si]:
@@ -624,14 +646,15 @@ def tours(all_comps, tray_info):
             lines.append(f"wait {SECTION_WAIT[n] if si < nsec - 1 else 3.2}")
         lines += ["# the strip is up: choose the heart, then the star", "click Levels/Level_%d/Canvas/Strip/Sticker1" % n, "wait 0.3",
                   "click Levels/Level_%d/Canvas/Strip/Sticker0" % n, "wait 0.6", "dump sticker.json",
-                  "click Levels/Level_%d/Canvas/NextButton" % n, "wait 1.0"]
+                  "click Levels/Level_%d/Canvas/NextButton" % n, f"wait {THROUGH_LOADING}"]
         write(os.path.join(ROOT, f"tests/tours/Level{n}.script"), "\n".join(lines) + "\n")
         expect[f"Level{n}"] = {"levelNo": n - 1, "root": f"Levels/Level_{n}", "controller": LEVELS[n]["ctrl"],
                                "compartment": LEVELS[n]["comp"], "food": LEVELS[n]["food"],
                                "compartments": [c["path"] for c in comps]}
     # the tray level
-    lines = ["# The tray level: open each tray, collect its food, shut the lid, a sticker, next.",
-             "click Canvas/Levels/Level10Button", "wait 1.0"]
+    lines = ["# The tray level: from the main menu to the selection, open each tray, collect its food, shut the lid,",
+             "# a sticker, next, and back to the selection.", *MENU_TO_SELECTION,
+             "click Canvas/Levels/Level10Button", f"wait {THROUGH_LOADING}"]
     for t in range(3):
         bx, by = tray_info["buttons"][t]
         lines += [f"tap {f2(bx)} {f2(by)}", "wait 0.6"]
@@ -643,9 +666,11 @@ def tours(all_comps, tray_info):
     cx, cy = tray_info["cap"]
     lines += ["wait 2.2", "# the hand points at the lid", f"tap {f2(cx)} {f2(cy)}", "wait 1.5",
               "click Levels/TrayLevel/Canvas/StickerGrid/Sticker2", "wait 0.6", "dump sticker.json",
-              "click Levels/TrayLevel/Canvas/NextButton", "wait 1.0"]
+              "click Levels/TrayLevel/Canvas/NextButton", f"wait {THROUGH_LOADING}"]
     write(os.path.join(ROOT, "tests/tours/TrayLevel.script"), "\n".join(lines) + "\n")
     expect["TrayLevel"] = {"levelNo": 10, "root": "Levels/TrayLevel"}
+    for v in expect.values():
+        v["start"] = "MainMenu"
     write(os.path.join(ROOT, "tests/tours/lunch_tours.json"), json.dumps(expect, indent=1) + "\n")
 
 

@@ -2,11 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameManager.h"
 #include "game/lunchbox/LunchScenes.h"
+#include "game/shell/Loading.h"
 
 bool CallLunch(eng::GameObject* target, const std::string& method, int argument, bool& warned, const std::string& who) {
     bool answered = false;
@@ -42,18 +41,8 @@ void LunchTap::onMouseDown() {
     CallLunch(target.get(), method, argument, warned_, "LunchTap \"" + gameObject().name + "\"");
 }
 
-void LunchBackKey::update() {
-    if (leaving_ || !eng::Input::backKeyDown() || GameManager::Instance().ForUI) return;
-    if (eng::SceneManager::buildIndexOf(sceneName) < 0) return;  // nowhere to go back to in this build
-    leaving_ = true;
-    eng::SceneManager::loadScene(sceneName);
-}
-
 namespace lunch {
-void OpenThroughLoading(const std::string& sceneName) {
-    // The menu loading screen takes over here once it is part of the game.
-    eng::SceneManager::loadScene(sceneName);
-}
+void OpenThroughLoading(const std::string& sceneName) { LoadingMenuScene::Go(sceneName); }
 }  // namespace lunch
 
 ENG_COMPONENT(LunchButton, "LunchButton", [](auto& t) {
@@ -66,4 +55,3 @@ ENG_COMPONENT(LunchTap, "LunchTap", [](auto& t) {
     t.field("method", &LunchTap::method);
     t.field("argument", &LunchTap::argument);
 });
-ENG_COMPONENT(LunchBackKey, "LunchBackKey", [](auto& t) { t.field("sceneName", &LunchBackKey::sceneName); });

@@ -1,7 +1,6 @@
 #pragma once
 // Scene controls of the lunch-box scenes call operations by name with one whole-number argument:
-// a UI button (LunchButton), a tap on an object's own collider (LunchTap), the back key
-// (LunchBackKey, to a scene by name).
+// a UI button (LunchButton) or a tap on an object's own collider (LunchTap).
 //
 //   {"type": "LunchButton", "target": "Levels/Level2", "method": "StickerActive", "argument": 2}
 #include <string>
@@ -48,14 +47,4 @@ public:
 
 private:
     bool warned_ = false;
-};
-
-// The back key leaves for `sceneName` (unless a popup holds the screen).
-class LunchBackKey : public eng::Component {
-public:
-    std::string sceneName = "MainMenu";
-    void update() override;
-
-private:
-    bool leaving_ = false;
 };

@@ -1,6 +1,5 @@
 #pragma once
-// How the lunch-box scenes leave for another scene: through the menu loading screen when the game
-// has it, else straight to the scene.
+// How the lunch-box scenes leave for another scene: through the menu loading screen.
 #include <string>
 
 namespace lunch {

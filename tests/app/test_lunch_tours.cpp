@@ -1,4 +1,4 @@
-// Every lunch-box level played the way the executable plays it: from the selection screen,
+// Every lunch-box level played the way the executable plays it: from the main menu,
 // headless, through its committed tour (tests/tours/NAME.script), and checked in the state dumps
 // and in the analytics file that outside tools read.
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
     int play() {
         app::Options o;
         o.headless = true;
-        o.scene = "SelectionScene";
+        o.scene = expectations()[GetParam()].value("start", "SelectionScene");
         o.script = (kTours / (GetParam() + ".script")).string();
         o.dataDir = (dir / "data").string();
         o.outDir = dir.string();
@@ -66,12 +66,14 @@ protected:
     fs::path dir;
 };
 
-TEST_P(LunchTour, PlaysFromTheSelectionToItsStickerAndBack) {
+TEST_P(LunchTour, PlaysFromTheMenuToItsStickerAndBackToTheSelection) {
     Json want = expectations()[GetParam()];
     ASSERT_TRUE(want.is_object()) << "no expectations for " << GetParam() << " in lunch_tours.json";
     ASSERT_EQ(play(), 0);
     const std::string n = std::to_string(want["levelNo"].get<int>());
     const std::string root = want["root"];
+
+    EXPECT_EQ(dumpq::read(dir / "selection.json")["scene"], "SelectionScene");
 
     Json sticker = dumpq::read(dir / "sticker.json");
     EXPECT_EQ(sticker["scene"], "Level1");
@@ -107,6 +109,9 @@ TEST_P(LunchTour, PlaysFromTheSelectionToItsStickerAndBack) {
     std::vector<Json> file = lines(dir / "data" / "analytics.jsonl");
     std::vector<Json> dumped(end["analytics"].begin(), end["analytics"].end());
     for (const auto* events : {&file, &dumped}) {
+        if (want.value("start", "") == "MainMenu") {
+            EXPECT_TRUE(hasDesign(*events, "MainMenu:PlayButtonClicked:0"));
+        }
         EXPECT_TRUE(hasProgression(*events, "start", "Selection", "SelectionSceneStart", 0));
         EXPECT_TRUE(hasDesign(*events, "Selection:Level" + n + "1ButtonSelected:0"));
         EXPECT_TRUE(hasProgression(*events, "start", "Level" + n + "1", "Level " + n + "1 Start", 4));

@@ -22,6 +22,7 @@
 #include "game/lunchbox/SelectionScene.h"
 #include "game/lunchbox/TrayLevel.h"
 #include "game/shell/G_Analytics.h"
+#include "game/shell/Loading.h"
 #include "tests/game/GameWorld.h"
 
 namespace {
@@ -385,6 +386,9 @@ TEST_F(LunchScene, NextLeavesForTheSelectionHalfASecondAfterItsClick) {
     seconds(0.4f);
     EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Level1");
     seconds(0.2f);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "LoadingMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "SelectionScene");
+    seconds(4.5f);
     EXPECT_EQ(eng::SceneManager::activeScene()->name(), "SelectionScene");
 }
 
@@ -505,7 +509,7 @@ TEST_F(LunchScene, EveryAnalyticsIdentifierIsSentAsWritten) {
         EXPECT_EQ(got, c.sent);
     }
     // The selection screen's events, levels 0 and 12.
-    seconds(0.6f);  // the handler's trip back to the selection
+    seconds(5.0f);  // the handler's trip back to the selection, through the loading screen
     ASSERT_EQ(eng::SceneManager::activeScene()->name(), "SelectionScene");
     frames(2);
     EXPECT_EQ(progression(eng::Analytics::sent().back()), "start Selection|SelectionSceneStart|0");
