@@ -27,6 +27,7 @@ TABLE_Y = -3.35      # world y of the holders' parent
 FOOD_SIZE = 1.1      # world size of a piece on its plate
 TRAY_FOOD_SIZE = 1.35  # and on a tray
 LID_OPEN_X = 18.0    # the lid waits off screen to the right
+BANNER_CLEARANCE = 60  # canvas units kept free at the bottom for the banner advertisement
 
 # ------------------------------------------------------------------ the levels
 # A section: (operation comment, [group, ...]); a group: (list, working, itemType, food picture, count,
@@ -427,7 +428,10 @@ def build_level(n, L):
                                      {"type": "Image", "sprite": "lunch/next"}, {"type": "Button"},
                                      {"type": "LunchButton", "target": "LevelHandler", "method": "NextButtonClick"}],
                 active=False, scale=next_scale)
-    objects.append(obj("Canvas", None, [{"type": "Canvas", "sortingOrder": 5}], [strip, nextb]))
+    # the strip's place stands clear of the banner advertisement at the bottom of the screen; the
+    # strip itself rises a little inside it where the level slides it
+    place = obj("StripPlace", None, [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, BANNER_CLEARANCE], [780, 200])], [strip])
+    objects.append(obj("Canvas", None, [{"type": "Canvas", "sortingOrder": 5}], [place, nextb]))
     objects += effects("", (boxes[0]["x"], BOX_Y + 0.5, 0))
 
     # the controller
@@ -450,9 +454,9 @@ def build_level(n, L):
         elif f == "LunchBoxCap":
             ctrl[f] = f"{root}/LidPlace/Lid"
         elif f == "scrolView":
-            ctrl[f] = f"{root}/Canvas/Strip"
+            ctrl[f] = f"{root}/Canvas/StripPlace/Strip"
         elif f == "ScrolviewButons":
-            ctrl[f] = [f"{root}/Canvas/Strip/Sticker{i}:Button" for i in range(len(STICKERS))]
+            ctrl[f] = [f"{root}/Canvas/StripPlace/Strip/Sticker{i}:Button" for i in range(len(STICKERS))]
         elif f == "Particals":
             ctrl[f] = [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)]
         else:
@@ -463,6 +467,8 @@ def build_level(n, L):
 
 # ------------------------------------------------------------------ the tray level
 
+TRAY_LEVEL_Y = -2.75      # the trays' row, above the banner advertisement
+TRAY_BUTTON = (0, -1.15)  # each tray's button, under its tray
 TRAY_FOODS = [["apple", "banana", "orange"], ["sandwich", "boiled_egg", "milk"], ["cookie", "cupcake", "juice"]]
 
 
@@ -503,10 +509,10 @@ def build_tray_level():
         tray = obj(f"Tray{t}", (0, 0, 0), [{"type": "TraysController", "TrayType": "IdelTray"},
                                            {"type": "Animation", "playAutomatically": False, "clip": "lunch/TrayBackAnim",
                                             "clips": ["lunch/TrayAnim", "lunch/TrayBackAnim"]}], [picture] + items)
-        button = obj("Button", (0, -1.25, 0), [sr(f"lunch/tray_button_{t}", 30), {"type": "CircleCollider2D", "radius": 0.62},
+        button = obj("Button", (TRAY_BUTTON[0], TRAY_BUTTON[1], 0), [sr(f"lunch/tray_button_{t}", 30), {"type": "CircleCollider2D", "radius": 0.62},
                                               {"type": "LunchTap", "target": root, "method": "TraysButtonPress", "argument": t}],
                      tag="TrayButton", scale=1.0)
-        holders.append(obj(f"Holder{t}", (-5.9 + t * 5.9, -3.1, 0), None, [tray, button]))
+        holders.append(obj(f"Holder{t}", (-5.9 + t * 5.9, TRAY_LEVEL_Y, 0), None, [tray, button]))
     objs.append(obj("TrayArea", (0, 0, 0), None, [obj("TrayMain", (0, 0, 0), None, holders, scale=100)], scale=0.01))
     objs.append(obj("Hand", (0, -3.0, 0), [sr("lunch/hand", 60)], active=False))
     # UI: the scene's sticker grid and next button
@@ -514,7 +520,7 @@ def build_tray_level():
                                           {"type": "Image", "sprite": f"lunch/sticker_{s}"}, {"type": "Button"},
                                           {"type": "LunchButton", "target": "LevelHandler", "method": "StickerActive", "argument": i}])
                for i, s in enumerate(STICKERS)]
-    grid = obj("StickerGrid", None, [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [780, 190]),
+    grid = obj("StickerGrid", None, [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, BANNER_CLEARANCE], [780, 190]),
                                      {"type": "Image", "sprite": "lunch/panel", "imageType": "sliced"},
                                      {"type": "Animation", "clip": "lunch/StripPop", "clips": ["lunch/StripPop"]}], buttons, active=False)
     nextb = obj("NextButton", None, [rect([1, 0.5], [1, 0.5], [1, 0.5], [-40, -40], [160, 160]),
@@ -529,8 +535,8 @@ def build_tray_level():
             "requiredTask": 9, "hand": f"{root}/Hand", "handPosition": [-4.2, 1.6, 0], "cap": f"{root}/Cap",
             "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)], "tapSound": "pop"}
     tray_level = obj("TrayLevel", (0, 0, 0), [ctrl], objs, active=False)
-    info = {"items": [[((-5.9 + t * 5.9) + (j - 1) * 1.45 * 1.12, -3.1 + 0.55 + 0.55 * 1.12) for j in range(3)] for t in range(3)],
-            "buttons": [(-5.9 + t * 5.9, -4.35) for t in range(3)], "cap": (box_x - box_w, 1.9)}
+    info = {"items": [[((-5.9 + t * 5.9) + (j - 1) * 1.45 * 1.12, TRAY_LEVEL_Y + 0.55 + 0.55 * 1.12) for j in range(3)] for t in range(3)],
+            "buttons": [(-5.9 + t * 5.9 + TRAY_BUTTON[0], TRAY_LEVEL_Y + TRAY_BUTTON[1]) for t in range(3)], "cap": (box_x - box_w, 1.9)}
     return tray_level, info
 
 
@@ -644,8 +650,8 @@ def tours(all_comps, tray_info):
             if si == nsec // 2:
                 lines.append("# mid-way")
             lines.append(f"wait {SECTION_WAIT[n] if si < nsec - 1 else 3.2}")
-        lines += ["# the strip is up: choose the heart, then the star", "click Levels/Level_%d/Canvas/Strip/Sticker1" % n, "wait 0.3",
-                  "click Levels/Level_%d/Canvas/Strip/Sticker0" % n, "wait 0.6", "dump sticker.json",
+        lines += ["# the strip is up: choose the heart, then the star", "click Levels/Level_%d/Canvas/StripPlace/Strip/Sticker1" % n, "wait 0.3",
+                  "click Levels/Level_%d/Canvas/StripPlace/Strip/Sticker0" % n, "wait 0.6", "dump sticker.json",
                   "click Levels/Level_%d/Canvas/NextButton" % n, f"wait {THROUGH_LOADING}"]
         write(os.path.join(ROOT, f"tests/tours/Level{n}.script"), "\n".join(lines) + "\n")
         expect[f"Level{n}"] = {"levelNo": n - 1, "root": f"Levels/Level_{n}", "controller": LEVELS[n]["ctrl"],

@@ -91,7 +91,7 @@ TEST_P(LunchTour, PlaysFromTheMenuToItsStickerAndBackToTheSelection) {
             if (o["path"].get<std::string>().rfind(root + "/", 0) != 0) continue;
             for (auto& c : o["components"]) EXPECT_NE(c["type"], want["food"]) << o["path"] << " still has its food";
         }
-        EXPECT_EQ(dumpq::object(sticker, root + "/Canvas/Strip")["active"], true);
+        EXPECT_EQ(dumpq::object(sticker, root + "/Canvas/StripPlace/Strip")["active"], true);
         EXPECT_EQ(dumpq::object(sticker, root + "/LidPlace/Lid/Sticker0")["active"], true) << "the last sticker chosen";
         EXPECT_EQ(dumpq::object(sticker, root + "/LidPlace/Lid/Sticker1")["active"], false);
         EXPECT_EQ(dumpq::object(sticker, root + "/Canvas/NextButton")["active"], true);
