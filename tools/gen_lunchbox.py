@@ -467,8 +467,8 @@ def build_level(n, L):
 
 # ------------------------------------------------------------------ the tray level
 
-TRAY_LEVEL_Y = -2.75      # the trays' row, above the banner advertisement
-TRAY_BUTTON = (0, -1.15)  # each tray's button, under its tray
+TRAY_LEVEL_Y = -2.5       # the trays' row, above the banner advertisement
+TRAY_BUTTON = (0, -1.05)  # each tray's button, under its tray
 TRAY_FOODS = [["apple", "banana", "orange"], ["sandwich", "boiled_egg", "milk"], ["cookie", "cupcake", "juice"]]
 
 
