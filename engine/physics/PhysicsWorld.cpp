@@ -54,6 +54,7 @@ void PhysicsWorldImpl::add(Collider2D& c) {
     c.body_ = p;
     c.inWorld_ = true;
     c.dirty_ = false;
+    listTrigger(*p, c.isTrigger);
     place(*p);
 }
 
@@ -61,6 +62,7 @@ void PhysicsWorldImpl::remove(Collider2D& c) {
     if (!c.inWorld_)
         return;
     ColliderProxy* p = proxyOf(c);
+    listTrigger(*p, false);
     tree.remove(*p);
     all[p->slot] = all.back();
     all[p->slot]->slot = p->slot;
@@ -99,6 +101,25 @@ void PhysicsWorldImpl::sync() {
     dirty.clear();
 }
 
+void PhysicsWorldImpl::triggerChanged(Collider2D& c) {
+    if (c.inWorld_)
+        listTrigger(*proxyOf(c), c.isTrigger);
+}
+
+void PhysicsWorldImpl::listTrigger(ColliderProxy& p, bool on) {
+    if (on == p.listedTrigger)
+        return;
+    p.listedTrigger = on;
+    if (on) {
+        p.triggerSlot = triggerList.size();
+        triggerList.push_back(&p);
+        return;
+    }
+    triggerList[p.triggerSlot] = triggerList.back();
+    triggerList[p.triggerSlot]->triggerSlot = p.triggerSlot;
+    triggerList.pop_back();
+}
+
 void PhysicsWorldImpl::place(ColliderProxy& p) {
     bool rebuilt = physics_detail::placeShape(p);
     tree.update(p, rebuilt);
@@ -107,17 +128,13 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
 void PhysicsWorldImpl::step() {
     // Exits of contacts ended since the last step come first (they may run any code).
     contacts.deliverPendingExits();
-    // Offsets and trigger flags are plain fields: read them once per step. No callback runs
-    // from here to the end of the contact pass.
-    triggers.clear();
-    for (ColliderProxy* p : all) {
-        if (p->col->offset != p->bakedOffset)
-            markShape(*p->col);
-        if (p->col->isTrigger)
-            triggers.push_back(p);
-    }
+    // Only moved colliders and triggers are looked at: a quiet world costs nothing. No callback
+    // runs from here to the end of the contact pass.
     sync();
-    std::erase_if(triggers, [](const ColliderProxy* p) { return p->leaf == b2_nullNode; });
+    triggers.clear();
+    for (ColliderProxy* p : triggerList)
+        if (p->leaf != b2_nullNode)
+            triggers.push_back(p);
     contacts.step(tree, triggers);
 }
 
@@ -177,6 +194,10 @@ void colliderMoved(Collider2D& c) {
 void colliderShapeChanged(Collider2D& c) {
     if (g_world)
         g_world->impl().markShape(c);
+}
+void colliderTriggerChanged(Collider2D& c) {
+    if (g_world)
+        g_world->impl().triggerChanged(c);
 }
 Bounds2D colliderBounds(const Collider2D& c) {
     if (!g_world)
