@@ -24,6 +24,8 @@ const char* framePhaseName(FramePhase p) {
     switch (p) {
         case FramePhase::Input:
             return "Input";
+        case FramePhase::ServiceMail:
+            return "ServiceMail";
         case FramePhase::PhysicsStep:
             return "PhysicsStep";
         case FramePhase::UiPointer:
@@ -150,6 +152,7 @@ void Engine::step(float dt) {
     inFrame_ = true;
     Time::beginFrame(dt);
     runPhase(FramePhase::Input, Time::deltaTime());
+    runPhase(FramePhase::ServiceMail, Time::deltaTime());
 
     // Physics at a fixed step of scaled time.
     stepsLastFrame_ = 0;

@@ -3,7 +3,8 @@
 // the modules (input, physics, UI, tweens, animation, audio, scene loading, ...) and runs the frame
 // as the phases below, in the order they are listed. A phase is run by the engine itself or by the
 // one system registered for it, so the whole frame order reads here:
-//   1. input          platform and injected events become touches, pointer and key states
+//   1. input          platform and injected events become touches, pointer and key states;
+//                     then the services' notifications posted in earlier frames (ads)
 //   2. physics steps  at the fixed step of scaled time (none while the time scale is 0)
 //   3. pointer        UI presses and clicks, then pointer callbacks on colliders
 //   4. behaviours     first run of new components, then every-frame calls
@@ -28,6 +29,7 @@ class GameObject;
 
 enum class FramePhase : int {
     Input,             // 1. touches, the primary pointer and keys for this frame
+    ServiceMail,       //    notifications the services posted in earlier frames (ad loads, closes)
     PhysicsStep,       // 2. once per fixed step: colliders synced, trigger contacts delivered
     UiPointer,         // 3. the UI's pressed element and button clicks
     ColliderPointer,   //    press, drag and release callbacks on colliders
