@@ -147,6 +147,9 @@ public:
     // Brings every moved collider up to date (queries do this themselves).
     static void syncTransforms();
     static int colliderCount();
+    // Changes whenever a collider joins or leaves the world, moves or changes shape (in any world
+    // of the process): while it stays the same, every query gives the same answer as before.
+    static uint64_t worldVersion();
 };
 
 template <class T>

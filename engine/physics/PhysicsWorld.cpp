@@ -15,6 +15,7 @@ using physics_detail::shapeKindOf;
 
 namespace {
 PhysicsWorld* g_world = nullptr;
+uint64_t g_version = 1;
 }  // namespace
 
 // ---------------- membership ----------------
@@ -36,6 +37,7 @@ bool PhysicsWorldImpl::inWorld(const Collider2D& c) {
 }
 
 void PhysicsWorldImpl::add(Collider2D& c) {
+    ++g_version;
     if (c.inWorld_)
         return;
     ColliderProxy* p;
@@ -59,6 +61,7 @@ void PhysicsWorldImpl::add(Collider2D& c) {
 }
 
 void PhysicsWorldImpl::remove(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_)
         return;
     ColliderProxy* p = proxyOf(c);
@@ -78,6 +81,7 @@ void PhysicsWorldImpl::remove(Collider2D& c) {
 }
 
 void PhysicsWorldImpl::markDirty(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_ || c.dirty_)
         return;
     c.dirty_ = true;
@@ -85,6 +89,7 @@ void PhysicsWorldImpl::markDirty(Collider2D& c) {
 }
 
 void PhysicsWorldImpl::markShape(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_)
         return;
     proxyOf(c)->shapeDirty = true;
@@ -142,6 +147,7 @@ void PhysicsWorldImpl::step() {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>()) {
     g_world = this;
+    ++g_version;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -287,6 +293,10 @@ void Physics2D::syncTransforms() {
 
 int Physics2D::colliderCount() {
     return g_world ? static_cast<int>(g_world->impl().all.size()) : 0;
+}
+
+uint64_t Physics2D::worldVersion() {
+    return g_version;
 }
 
 }  // namespace eng
