@@ -203,7 +203,11 @@ void BM_Home10xItemsDrop(benchmark::State& state) {
         state.SkipWithError("no floor item");
         return;
     }
-    for (auto _ : state) dropped->ChangeMySortingOrderAccordingToWorld();
+    eng::Vec3 at = dropped->transform().position();
+    for (auto _ : state) {
+        dropped->transform().setPosition(at);  // it has just been let go: the world has changed
+        dropped->ChangeMySortingOrderAccordingToWorld();
+    }
     state.counters["touching"] = double(best);
 }
 BENCHMARK(BM_Home10xItemsDrop)->Unit(benchmark::kMicrosecond);
