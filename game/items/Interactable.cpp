@@ -148,7 +148,7 @@ void Interactable::ChangeMySortingOrderAccordingToWorld() {
     for (size_t i = 0; i < L.size(); ++i) {
         for (const eng::Ref<eng::GameObject>& r : touching(*L[i])) {
             eng::GameObject* g = r.get();
-            if (!g || isHeld(*g)) continue;
+            if (!g || inL.count(g) || isHeld(*g)) continue;  // most neighbours have joined already
             auto* it = g->getComponent<Interactable>();
             if (it && !it->ChildOfPAO) join(*g);
         }
