@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <thread>
 #include <system_error>
 
 #include "engine/audio/AudioDecode.h"
@@ -14,14 +18,71 @@ std::atomic<bool> g_renderAhead{false};
 std::atomic<int> g_rendered{0};
 std::atomic<long long> g_renderNanos{0};
 
-std::vector<float> renderRecipe(const std::shared_ptr<const SoundRecipe::Plan>& recipe) {
+std::vector<float> renderRecipe(const SoundRecipe::Plan& recipe) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<float> out;
-    SoundRecipe::render(*recipe, out);
+    SoundRecipe::render(recipe, out);
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     g_renderNanos += ns;
     ++g_rendered;
     return out;
+}
+}  // namespace
+
+// A recipe waiting for the worker. Whoever takes it first renders it: the worker, or the thread
+// that needs the samples before the worker got there (the worker then skips it).
+struct AudioClip::Job {
+    std::shared_ptr<const SoundRecipe::Plan> recipe;
+    std::atomic<bool> taken{false};
+    std::promise<std::vector<float>> done;
+    std::future<std::vector<float>> result = done.get_future();
+};
+
+namespace {
+// One thread that renders queued recipes in the order they were queued; it ends with the process.
+class RenderWorker {
+public:
+    void add(std::shared_ptr<AudioClip::Job> job) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+            queue_.push_back(std::move(job));
+        }
+        cv_.notify_one();
+    }
+    ~RenderWorker() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::shared_ptr<AudioClip::Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;  // what is left is rendered by whoever needs it, if anyone
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (job->taken.exchange(true)) continue;
+            job->done.set_value(renderRecipe(*job->recipe));
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::shared_ptr<AudioClip::Job>> queue_;
+    std::thread thread_;
+    bool stop_ = false;
+};
+RenderWorker& worker() {
+    static RenderWorker w;
+    return w;
 }
 }  // namespace
 
@@ -32,19 +93,20 @@ AudioClip::AudioClip(std::string name, std::shared_ptr<const SoundRecipe::Plan> 
     : name_(std::move(name)), sampleCount_(SoundRecipe::sampleCount(*recipe)), recipe_(std::move(recipe)) {}
 
 AudioClip::~AudioClip() {
-    // A worker still rendering holds only the recipe; wait for it rather than leave it running.
-    if (rendering_.valid()) rendering_.wait();
+    // Not started yet: the worker will skip it. Being rendered: the worker holds only the recipe,
+    // but wait for it rather than leave it running past the clip.
+    if (job_ && job_->taken.exchange(true)) job_->result.wait();
 }
 
 const std::vector<float>& AudioClip::samples() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (rendering_.valid()) {
-        samples_ = rendering_.get();
-        recipe_.reset();
-    } else if (recipe_) {
-        samples_ = renderRecipe(recipe_);
-        recipe_.reset();
-    }
+    if (!recipe_) return samples_;
+    if (job_ && job_->taken.exchange(true))
+        samples_ = job_->result.get();  // the worker has it: wait for it
+    else
+        samples_ = renderRecipe(*recipe_);
+    job_.reset();
+    recipe_.reset();
     return samples_;
 }
 
@@ -55,9 +117,10 @@ bool AudioClip::rendered() const {
 
 void AudioClip::renderInBackground() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!recipe_ || rendering_.valid()) return;
-    // The worker owns a reference to the immutable recipe only, never to the clip.
-    rendering_ = std::async(std::launch::async, [recipe = recipe_] { return renderRecipe(recipe); });
+    if (!recipe_ || job_) return;
+    job_ = std::make_shared<Job>();
+    job_->recipe = recipe_;
+    worker().add(job_);
 }
 
 void AudioClip::setRenderAhead(bool on) { g_renderAhead = on; }

@@ -2,10 +2,10 @@
 // A sound clip: mono float samples at 44,100 Hz, from content/sounds/NAME.wav|.ogg or synthesised
 // from a recipe (content/sounds/NAME.json). A recipe is checked when the clip loads (its errors and
 // its length are known then) and rendered only when its samples are first needed: never for the
-// silent output, which only keeps time. With an audible output, recipes render on a worker thread
-// as they load (see setRenderAhead), so a first play does not wait. Clips hold no device data: the
+// silent output, which only keeps time. With an audible output, recipes render one after another
+// on a worker thread as they load (see setRenderAhead), so a first play does not wait; a sound
+// needed before the worker reached it is rendered at once by the thread that needs it. Clips hold no device data: the
 // mixer back end makes its own copy in the device's format.
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,7 +34,7 @@ public:
     const std::vector<float>& samples() const;
     // Whether the samples exist yet (a file's always; a recipe's once rendered).
     bool rendered() const;
-    // Starts rendering a recipe on a worker thread, if it is not rendered or rendering yet.
+    // Queues a recipe for the worker thread, if it is not rendered or queued yet.
     void renderInBackground() const;
 
     // Loads content/sounds/NAME.wav, .ogg or .json (a recipe, see SoundRecipe.h), first found in
@@ -46,13 +46,15 @@ public:
     static int recipesRendered();
     static double renderSeconds();
 
+    struct Job;  // a recipe queued for the worker (AudioClip.cpp)
+
 private:
     std::string name_;
     size_t sampleCount_ = 0;
     mutable std::mutex mutex_;
     mutable std::vector<float> samples_;
     mutable std::shared_ptr<const SoundRecipe::Plan> recipe_;  // null once rendered
-    mutable std::future<std::vector<float>> rendering_;
+    mutable std::shared_ptr<Job> job_;  // queued for (or taken by) the worker
 };
 
 }  // namespace eng

@@ -597,6 +597,19 @@ TEST_F(SoundFiles, ARecipeRendersOnlyWhenItsSamplesAreNeeded) {
     EXPECT_EQ(clip->samples(), direct);
     EXPECT_TRUE(clip->rendered());
     EXPECT_EQ(clip->sampleCount(), direct.size());
+
+    // Several queued at once; one dropped before the worker gets to it; each the same samples.
+    std::vector<std::shared_ptr<AudioClip>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(AudioClip::load("beep", err));
+        queued.back()->renderInBackground();
+    }
+    queued[1].reset();
+    for (auto& q : queued) {
+        if (q) {
+            EXPECT_EQ(q->samples(), direct);
+        }
+    }
 }
 
 namespace {
