@@ -80,3 +80,21 @@ struct ChainStep {
 void playChain(std::vector<ChainStep> steps, std::shared_ptr<void> hold = nullptr);
 
 }  // namespace activity
+
+namespace activity {
+// Runs its action when the last owner lets go of it: what a machine must put back however its
+// animation ends (completed, or killed with its target).
+class Finally {
+public:
+    explicit Finally(std::function<void()> fn) : fn_(std::move(fn)) {}
+    ~Finally() {
+        if (fn_) fn_();
+    }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+    void disarm() { fn_ = nullptr; }
+
+private:
+    std::function<void()> fn_;
+};
+}  // namespace activity
