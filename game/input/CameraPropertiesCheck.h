@@ -2,6 +2,7 @@
 // Fits the camera's zoom once per installation: the orthographic size, on a 0.01 grid from the start
 // size, whose visible width comes nearest 10.24 world units without crossing it, stored under
 // "CameraSize" so later starts reuse it.
+#include "game/core/PlayState.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -12,7 +13,7 @@ public:
     static constexpr float kStep = 0.01f;
 
     // The fitted orthographic size.
-    static float cameraSize;
+    static PlayValue<float> cameraSize;
 
     eng::Ref<eng::Camera> mainCam;
     // Measurement markers: moved to the world points of the screen's lower-left and lower-right corners.
