@@ -44,23 +44,6 @@ void setLevel(eng::SpriteRenderer& r, float h) {
 
 eng::GameObject& topmost(eng::Transform& t) { return t.root()->gameObject(); }
 
-void PressClaims::takeClaims(bool drag, bool pan) {
-    if (drag) {
-        ItemMover::stop = true;
-        drag_ = true;
-    }
-    if (pan) {
-        CameraController::stop = true;
-        pan_ = true;
-    }
-}
-
-void PressClaims::release() {
-    if (drag_) ItemMover::stop = false;
-    if (pan_) CameraController::stop = false;
-    drag_ = pan_ = false;
-}
-
 }  // namespace activity
 
 #include "game/items/Interactable.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Claims.h"
 
 namespace activity {
 
@@ -31,18 +32,19 @@ eng::GameObject& topmost(eng::Transform& t);
 // prop never leaves the play world locked.
 class PressClaims {
 public:
-    PressClaims() = default;
-    PressClaims(const PressClaims&) = delete;
-    PressClaims& operator=(const PressClaims&) = delete;
-    ~PressClaims() { release(); }
-    void takeClaims(bool drag, bool pan);
-    void releaseClaims() { release(); }
-    void release();
-    bool held() const { return drag_ || pan_; }
+    void takeClaims(bool drag, bool pan) {
+        if (drag) drag_.hold(ClaimKind::Drag);
+        if (pan) pan_.hold(ClaimKind::Pan);
+    }
+    void releaseClaims() {
+        drag_.release();
+        pan_.release();
+    }
+    bool held() const { return drag_.held() || pan_.held(); }
 
 private:
-    bool drag_ = false;
-    bool pan_ = false;
+    Claim drag_;
+    Claim pan_;
 };
 
 }  // namespace activity
