@@ -85,6 +85,18 @@ TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
     EXPECT_EQ(dumpq::object(end, "Room/Puddle")["localScale"][0].get<double>(), 0.0);       // dried, tap off
     EXPECT_GE(dumpq::sounds(end, "SoundManager/loopSource", "water_loop", false), 1);
     unlocked(end);
+
+    Json drum = dump("drum.json");
+    dumpq::object(drum, "Room/Drum/Ball");
+    EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["volume"], 1.0);
+    EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["playing"], true);
+    // The crane's end target went where the hook was pulled, and the arm reached it.
+    const Json& target = dumpq::object(end, "Room/Crane/Target")["position"];
+    const Json& hook = dumpq::object(end, "Room/Crane/J0/J1/J2/Tip")["position"];
+    EXPECT_NEAR(target[0].get<double>(), 9.9, 0.05);
+    EXPECT_NEAR(target[1].get<double>(), -0.48, 0.05);
+    EXPECT_NEAR(hook[0].get<double>(), target[0].get<double>(), 0.05);
+    EXPECT_NEAR(hook[1].get<double>(), target[1].get<double>(), 0.05);
 }
 
 TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
@@ -126,7 +138,20 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     Json drawn = dump("drawn.json");
     EXPECT_NEAR(sprite(drawn, "Room/Easel/Paper/Picture")["color"][3].get<double>(), 1.0, 1e-3);
 
+    Json xylophone = dump("xylophone.json");
+    EXPECT_EQ(dumpq::component(xylophone, "Room/Xylophone", "AudioSource")["volume"], 1.0);
+
+    Json teapot = dump("teapot.json");
+    EXPECT_NEAR(dumpq::object(teapot, "Teapot")["euler"][2].get<double>(), 30.0, 0.5);
+    EXPECT_EQ(dumpq::component(teapot, "SoundManager/loopSource", "AudioSource")["clip"], "water_loop");
+    EXPECT_EQ(dumpq::component(teapot, "SoundManager/loopSource", "AudioSource")["playing"], true);
+
     Json end = dump("end.json");
     unlocked(end);
     EXPECT_EQ(dumpq::component(end, "Room/Fireplace/WoodArea/Fire", "ParticleSystem")["emitting"], true);
+    EXPECT_EQ(dumpq::component(end, "SoundManager/loopSource", "AudioSource")["playing"], false);  // put down
+    // The tissue came out of its box and lies on the floor.
+    const Json& tissue = dumpq::object(end, "Room/Tissue")["position"];
+    EXPECT_NEAR(tissue[0].get<double>(), -8.8, 0.05);
+    EXPECT_LT(tissue[1].get<double>(), -1.9);
 }

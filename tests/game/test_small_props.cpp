@@ -106,6 +106,7 @@ TEST_F(Props, TappingTheBoxPullsItsItemOutUnderTheFingerUnlessAPopupOrACarriedIt
     w.move({1, 0.5f, 0});
     EXPECT_NEAR(tissue->transform().position().x, 1, 0.02f);  // under the finger, not offset
     EXPECT_NEAR(tissue->transform().position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(tissue->transform().position().z, 0.f, 1e-4f);  // in the room's plane, not the camera's
     w.up();
     w.seconds(1);
     EXPECT_FALSE(held());

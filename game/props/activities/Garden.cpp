@@ -49,7 +49,8 @@ void MudDigging::FlowerGrowing() {
 
 // ---------------- ShovalCollision ----------------
 
-void ShovalCollision::start() {
+// Listens while enabled, so a shovel put away and brought back still digs.
+void ShovalCollision::onEnable() {
     if (Interactable* it = Shoval.get()) {
         it->OnTouchEnded.add(this, &ShovalCollision::OnShovelReleased);
         listening_ = it;
@@ -176,7 +177,7 @@ void ShovalCollision::coverChain(MudDigging& mudRef, std::shared_ptr<void> hold)
 
 // ---------------- SeedBag ----------------
 
-void SeedBag::start() {
+void SeedBag::onEnable() {
     Bag = getComponent<Interactable>();
     if (Interactable* it = Bag.get()) it->OnTouchEnded.add(this, &SeedBag::OnBagReleased);
 }
@@ -237,10 +238,13 @@ eng::Routine SeedBag::afterRelease(std::shared_ptr<void> hold) {
 // ---------------- WaterCan ----------------
 
 void WaterCan::start() {
-    Can = getComponent<Interactable>();
-    if (Interactable* it = Can.get()) it->OnTouchEnded.add(this, &WaterCan::ForTapUp);
     IsFilling = false;
     IsEmpty = false;
+}
+
+void WaterCan::onEnable() {
+    Can = getComponent<Interactable>();
+    if (Interactable* it = Can.get()) it->OnTouchEnded.add(this, &WaterCan::ForTapUp);
 }
 
 void WaterCan::onDisable() {

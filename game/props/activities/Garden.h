@@ -41,7 +41,7 @@ class ShovalCollision : public eng::Component {
 public:
     eng::Ref<Interactable> Shoval;
 
-    void start() override;
+    void onEnable() override;
     void onDisable() override;
     void OnShovelReleased();
 
@@ -58,7 +58,7 @@ class SeedBag : public eng::Component {
 public:
     int numberOfBag = 0;
 
-    void start() override;
+    void onEnable() override;
     void onDisable() override;
     void OnBagReleased();
 
@@ -91,6 +91,7 @@ public:
     float waterLevel() const;  // both layers together, 0 to 0.73
 
     void start() override;
+    void onEnable() override;
     void update() override;
     void onDisable() override;
 

@@ -93,7 +93,11 @@ void ForHandItemTapped::update() {
             eng::Vec3 p;
             if (activity::pointerWorld(p)) g.transform().setPosition({p.x, p.y, 0});
             // Carried from the finger itself, not from where the last carried item was held.
-            if (ItemMover* mover = ItemMover::instance.get()) mover->offset = {};
+            if (ItemMover* mover = ItemMover::instance.get())
+                if (eng::Camera* cam = eng::Camera::main()) {
+                    eng::Vec3 m = eng::Input::mousePosition();
+                    mover->offset = g.transform().position() - cam->screenToWorldPoint({m.x, m.y, 0});
+                }
             isTapped = true;
         }
     }
