@@ -100,10 +100,9 @@ void IKChain::onEnable() { liveChains().push_back(this); }
 void IKChain::onDisable() { std::erase(liveChains(), Ref<IKChain>(this)); }
 
 namespace {
-// Runs after the frame's behaviours, routines and tweens, before animators (600).
 class IKSystem final : public EngineSystem {
 public:
-    void advance(float) override {
+    void run(FramePhase, float) override {
         scratch_ = liveChains();
         for (auto& r : scratch_)
             if (IKChain* c = r.get(); c && c->isActiveAndEnabled()) c->solve();
@@ -115,7 +114,7 @@ private:
 };
 }  // namespace
 
-ENG_REGISTER_SYSTEM(IKSystem, 590);
+ENG_REGISTER_SYSTEM(IKSystem, FramePhase::InverseKinematics);
 
 ENG_COMPONENT(IKChain, "IKChain", [](auto& t) {
     t.field("joints", &IKChain::joints);

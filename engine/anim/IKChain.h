@@ -2,9 +2,10 @@
 // A two-dimensional inverse-kinematics chain solved by cyclic coordinate descent: a list of joint
 // transforms (base first), an end effector at the tip, and a target. Each iteration turns every
 // joint, from the tip back to the base, about its z axis so that the line from the joint to the
-// effector points at the target, within that joint's limits. The chain is solved once a frame after
-// the behaviours, their routines and tweens have run (so a behaviour that moves the target this frame
-// sees the arm follow in the same frame's picture), before animators and particles advance.
+// effector points at the target, within that joint's limits. The chain is solved once a frame in
+// FramePhase::InverseKinematics, after the behaviours, their routines and tweens have run (so a
+// behaviour that moves the target this frame sees the arm follow in the same frame's picture),
+// before animators and particles advance.
 //
 // Limits are local z angles in degrees, relative to the joint's parent, as [min, max]; a joint
 // without an entry (or with min > max) turns freely. A target out of reach stretches the chain
