@@ -276,3 +276,38 @@ TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
     up();
     seconds(0.8f);
 }
+
+TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
+    auto* fridge = comp<KitchenLid>("Room/Fridge");
+    eng::GameObject* orange = obj("Room/Fridge/Top/P/Orange");
+    const eng::Vec3 fridgeDoor{-10.6f, -1.2f, 0};
+    lookAt(-6.7f);
+    EXPECT_TRUE(lockerIsClosed(*fridge));
+    EXPECT_FALSE(orange->getComponent<Interactable>()->isAllowToDrag);
+    EXPECT_FALSE(obj("Room/Fridge/Top")->getComponent<eng::BoxCollider2D>()->enabled());
+    {
+        Claim popup = Claim::take(ClaimKind::UI);
+        tap(fridgeDoor);
+        EXPECT_TRUE(lockerIsClosed(*fridge));
+    }
+    seconds(0.1f);  // every release is followed by the mover's drop 0.05 s later
+    // Not while something is carried.
+    pick(apple, {-9.0f, 0.5f, 0});
+    ASSERT_TRUE(ItemMover::selectedItem);
+    eng::Input::touchUp(0);  // the drop is 0.05 s away: a press now must not open the fridge
+    frames(1);
+    ASSERT_TRUE(ItemMover::selectedItem);
+    down(fridgeDoor);
+    EXPECT_TRUE(lockerIsClosed(*fridge));
+    up();
+    seconds(0.8f);
+
+    down(fridgeDoor);
+    EXPECT_FALSE(lockerIsClosed(*fridge));
+    EXPECT_TRUE(ItemMover::stop);  // the press is the fridge's
+    up();
+    expectUnlocked();
+    EXPECT_TRUE(orange->getComponent<Interactable>()->isAllowToDrag);
+    carry(orange, {-9.0f, -2.0f, 0});
+    EXPECT_EQ(orange->transform().parent(), &obj("Room")->transform());
+}

@@ -1,7 +1,8 @@
 #include "game/props/activities/KitchenLid.h"
 
 #include "engine/core/Registry.h"
-#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "game/input/MainScript.h"
 #include "game/core/GameManager.h"
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
@@ -49,11 +50,25 @@ void KitchenLid::lockContents(bool free) {
     }
 }
 
-void KitchenLid::update() {
-    if (eng::Input::getMouseButtonUp(0)) claims_.releaseClaims();
-    if (!eng::Input::getMouseButtonDown(0) || GameManager::Instance().ForUI || ItemMover::selectedItem) return;
-    eng::Vec3 p;
-    if (!activity::pointerWorld(p)) return;
+// Presses come from the touch dispatcher while the lid is enabled: a machine that makes its lid
+// inert disables it.
+void KitchenLid::onEnable() {
+    MainScript::OnMouseDown.add(this, &KitchenLid::OnTouchBegin);
+    MainScript::OnMouseEnded.add(this, &KitchenLid::OnTouchEnded);
+}
+
+void KitchenLid::onDisable() {
+    MainScript::OnMouseDown.remove(this, &KitchenLid::OnTouchBegin);
+    MainScript::OnMouseEnded.remove(this, &KitchenLid::OnTouchEnded);
+    claims_.releaseClaims();
+}
+
+void KitchenLid::OnTouchBegin(eng::Vec3 screenPos) {
+    if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    eng::Vec3 p = cam->screenToWorldPoint(screenPos);
+    p.z = 0;
     eng::GameObject* shown = currentState == LidState::open ? (OpenStateImage.empty() ? nullptr : OpenStateImage[0].get())
                                                              : CloseStateImage.get();
     eng::Collider2D* box = shown ? shown->getComponent<eng::Collider2D>() : nullptr;
@@ -61,6 +76,8 @@ void KitchenLid::update() {
     claims_.takeClaims(true, true);
     CurrentState(currentState == LidState::open ? LidState::close : LidState::open);
 }
+
+void KitchenLid::OnTouchEnded() { claims_.releaseClaims(); }
 
 ENG_COMPONENT(KitchenLid, "KitchenLid", [](auto& t) {
     t.field("arrayOfAreaUnderConsidration", &KitchenLid::arrayOfAreaUnderConsidration);

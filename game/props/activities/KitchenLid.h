@@ -28,8 +28,12 @@ public:
     // Stores the state and runs its transition (even when unchanged).
     void CurrentState(LidState s);
 
+    void OnTouchBegin(eng::Vec3 screenPos);
+    void OnTouchEnded();
+
     void start() override;
-    void update() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     void show(bool open);
