@@ -8,7 +8,7 @@
 namespace {
 
 const eng::Vec3 kJuicerButton{-8.5f, 0.0f, 0}, kCapClosed{-8.0f, 1.7f, 0}, kFruitSpot{-8.0f, 1.0f, 0};
-const eng::Vec3 kOverGlass1{-5.6f, 0.5f, 0}, kOverGlass2{-4.7f, 0.5f, 0}, kShelfSpot{-5.4f, 1.9f, 0};
+const eng::Vec3 kOverGlass1{-5.6f, 0.5f, 0}, kOverGlass2{-4.7f, 0.5f, 0}, kShelfSpot{-4.75f, 1.9f, 0};
 const eng::Vec3 kDoorClosed{-2.9f, -1.13f, 0}, kDoorOpen{-2.9f, -2.05f, 0}, kOvenStart{-2.3f, 0.2f, 0},
     kOvenInside{-2.9f, -1.1f, 0};
 const eng::Vec3 kWoodArea{8.05f, -1.8f, 0}, kFire{8.4f, -1.6f, 0}, kBubbles{10.7f, -1.4f, 0};
