@@ -250,3 +250,21 @@ TEST_F(Garden, ADigCutShortStillGivesTheShovelBack) {
     EXPECT_TRUE(draggable(shovel));
     expectUnlocked();
 }
+
+TEST_F(Garden, LeavingTheGardenMidDigAndMidPourLeavesNothingRunning) {
+    lookAt(-5.0f);
+    carry(shovel, kDigA, 0.1f);
+    seconds(1.0f);
+    setWater(WaterCan::kLowerFull, 0);
+    lookAt(-6.0f);
+    pick(can, kOverPatchA);
+    seconds(0.8f);
+    ASSERT_TRUE(wc()->IsEmpty);  // pouring, its loop playing
+    std::string error;
+    ASSERT_TRUE(eng::SceneManager::loadNow("Kitchen", &error)) << error;
+    frames(3);
+    up();
+    seconds(1.0f);
+    expectUnlocked();
+    EXPECT_FALSE(eng::GameObject::find("SoundManager")->transform().find("loopSource")->gameObject().getComponent<eng::AudioSource>()->isPlaying());
+}

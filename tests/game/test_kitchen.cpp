@@ -311,3 +311,23 @@ TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
     carry(orange, {-9.0f, -2.0f, 0});
     EXPECT_EQ(orange->transform().parent(), &obj("Room")->transform());
 }
+
+TEST_F(Kitchen, LeavingTheRoomMidJuiceMidBakeLeavesNoClaimAndNothingRunning) {
+    putInJuicer(apple);
+    tap(kJuicerButton);
+    ASSERT_TRUE(juicer->juicing());
+    fillJug(0.3f);  // and a second machine busy: the oven
+    chickenIntoOven();
+    tap(kDoorOpen);
+    frames(1);
+    down(kOvenStart);
+    ASSERT_TRUE(oven->baking());
+    ASSERT_TRUE(ItemMover::stop);
+    std::string error;
+    ASSERT_TRUE(eng::SceneManager::loadNow("Garden", &error)) << error;  // the finger still down
+    frames(3);
+    up();
+    seconds(2.5f);
+    expectUnlocked();
+    EXPECT_EQ(eng::Tweens::activeCount(), 0);
+}
