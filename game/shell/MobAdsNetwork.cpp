@@ -9,6 +9,7 @@
 #include "engine/services/OfflineAds.h"
 #include "game/core/GameManager.h"
 #include "game/shell/AdAnalytics.h"
+#include "game/shell/ParentalGate.h"
 
 eng::Ref<MobAdsNetwork> MobAdsNetwork::instance;
 
@@ -56,6 +57,9 @@ void MobAdsNetwork::start() {
     look.interstitialPicture = adPicture;
     look.rewardedPicture = videoPicture.empty() ? adPicture : videoPicture;
     look.bannerPicture = bannerPicture;
+    look.closePicture = closePicture;
+    look.framePicture = framePicture;
+    look.roundPicture = roundPicture;
     eng::OfflineAds::setLook(look);
     InitializeAds();
 }
@@ -385,7 +389,13 @@ void MobAdsNetwork::ShowSecondaryInterstitial() {
 
 void MobAdsNetwork::ShowSecondaryRewarded() { ShowRewardedAd(successAction, failAction); }
 
-void MobAdsNetwork::RateUs() { eng::Device::openURL("market://details?id=" + PackageName); }
+// The store page leaves the game: a grown-up passes the gate first. An empty PackageName stands
+// for the game's own identifier (an address without one would lead nowhere).
+void MobAdsNetwork::RateUs() {
+    std::string id = PackageName.empty() ? eng::Device::applicationIdentifier() : PackageName;
+    std::string url = "market://details?id=" + id;
+    ParentalGate::Ask("rate", [url] { eng::Device::openURL(url); });
+}
 
 // ---------------- the screen while an ad is open ----------------
 
@@ -422,4 +432,7 @@ ENG_COMPONENT(MobAdsNetwork, "MobAdsNetwork", [](auto& t) {
     t.field("adPicture", &MobAdsNetwork::adPicture);
     t.field("videoPicture", &MobAdsNetwork::videoPicture);
     t.field("bannerPicture", &MobAdsNetwork::bannerPicture);
+    t.field("closePicture", &MobAdsNetwork::closePicture);
+    t.field("framePicture", &MobAdsNetwork::framePicture);
+    t.field("roundPicture", &MobAdsNetwork::roundPicture);
 });

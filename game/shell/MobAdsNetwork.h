@@ -44,6 +44,9 @@ public:
     std::string adPicture;
     std::string videoPicture;
     std::string bannerPicture;
+    std::string closePicture;
+    std::string framePicture;
+    std::string roundPicture;
 
     MobAdsNetwork();
 

@@ -106,7 +106,7 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     EXPECT_EQ(fields(juiced, "Room/Juicer", "JucierMachine")["isEmpty"], false);
     EXPECT_NEAR(sprite(juiced, "Room/Juicer/JugSpot/P/Jug/Body/Juice")["size"][1].get<double>(), 0.54, 1e-3);
     EXPECT_EQ(sprite(juiced, "Room/Juicer/JugSpot/P/Jug/Body/Juice")["sprite"], "juice_apple");
-    EXPECT_EQ(fields(juiced, "Room/Juicer/Cap", "KitchenLid")["currentState"], "close");
+    EXPECT_EQ(fields(juiced, "Room/Juicer/Cap", "LockerObject")["currentState"], "close");
     dumpq::object(juiced, "Room/FruitShelf/P0/Apple");  // the apple went back where it started
     unlocked(juiced);
 
@@ -119,11 +119,11 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     EXPECT_EQ(fields(poured, "Room/Juicer", "JucierMachine")["isEmpty"], true);
 
     Json baking = dump("baking.json");
-    EXPECT_EQ(dumpq::component(baking, "Room/Oven/Door", "KitchenLid")["enabled"], false);  // inert while baking
+    EXPECT_EQ(dumpq::component(baking, "Room/Oven/Door", "LockerObject")["enabled"], false);  // inert while baking
     EXPECT_EQ(sprite(baking, "Room/Oven/Inside/P/Chicken")["sprite"], "chicken_raw");
     Json baked = dump("baked.json");
     EXPECT_EQ(sprite(baked, "Room/Oven/Inside/P/Chicken")["sprite"], "chicken_baked");
-    EXPECT_EQ(fields(baked, "Room/Oven/Door", "KitchenLid")["currentState"], "open");
+    EXPECT_EQ(fields(baked, "Room/Oven/Door", "LockerObject")["currentState"], "open");
     EXPECT_EQ(fields(baked, "Room/Oven/Inside/P/Chicken", "Interactable")["isAllowToDrag"], true);
     unlocked(baked);
 

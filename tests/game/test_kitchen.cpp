@@ -27,8 +27,8 @@ struct Kitchen : room::RoomTest {
         chicken = obj("Room/Table/P0/Chicken");
         fire = comp<ForFireArea>("Room/Fireplace/WoodArea");
     }
-    KitchenLid* cap() const { return juicer->Cap.get(); }
-    KitchenLid* door() const { return oven->ovenDoor.get(); }
+    KitchenLocker* cap() const { return juicer->Cap.get(); }
+    KitchenLocker* door() const { return oven->ovenDoor.get(); }
     float jugLevel() const { return juicer->juiceLevel(); }
     static float level(FillingGlass* g) { return activity::levelOf(*g->MyFillingLayer); }
     bool jugDraggable() const { return jug->getComponent<Interactable>()->isAllowToDrag; }
@@ -278,7 +278,7 @@ TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
 }
 
 TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
-    auto* fridge = comp<KitchenLid>("Room/Fridge");
+    auto* fridge = comp<KitchenLocker>("Room/Fridge");
     eng::GameObject* orange = obj("Room/Fridge/Top/P/Orange");
     const eng::Vec3 fridgeDoor{-10.6f, -1.2f, 0};
     lookAt(-6.7f);
@@ -307,6 +307,7 @@ TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
     EXPECT_TRUE(ItemMover::stop);  // the press is the fridge's
     up();
     expectUnlocked();
+    seconds(0.15f);  // an opened fridge frees what it holds a tenth of a second later
     EXPECT_TRUE(orange->getComponent<Interactable>()->isAllowToDrag);
     carry(orange, {-9.0f, -2.0f, 0});
     EXPECT_EQ(orange->transform().parent(), &obj("Room")->transform());
