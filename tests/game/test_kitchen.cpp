@@ -280,7 +280,7 @@ TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
 TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
     auto* fridge = comp<KitchenLocker>("Room/Fridge");
     eng::GameObject* orange = obj("Room/Fridge/Top/P/Orange");
-    const eng::Vec3 fridgeDoor{-10.6f, -1.2f, 0};
+    const eng::Vec3 fridgeDoor{-11.8f, -1.2f, 0};
     lookAt(-6.7f);
     EXPECT_TRUE(lockerIsClosed(*fridge));
     EXPECT_FALSE(orange->getComponent<Interactable>()->isAllowToDrag);
