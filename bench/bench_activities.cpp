@@ -38,6 +38,9 @@ void BM_KitchenFrameWithJuicerOvenAndFire(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 30; ++i) engine.step(kDt);
+    // The juicer and the oven both on the screen.
+    eng::Transform& camera = eng::Camera::main()->transform();
+    camera.setPosition({-5.0f, camera.position().y, camera.position().z});
     // The fire burns for good once lit; the juicer and the oven are restarted whenever they finish.
     if (auto* fire = eng::GameObject::find("Room/Fireplace/WoodArea")->getComponent<ForFireArea>())
         if (auto* ps = fire->Fire.get()) ps->play();
