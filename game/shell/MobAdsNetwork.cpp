@@ -4,9 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/RendererFields.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Device.h"
 #include "engine/services/OfflineAds.h"
+#include "engine/services/Settings.h"
 #include "game/core/GameManager.h"
 #include "game/shell/AdAnalytics.h"
 #include "game/shell/ParentalGate.h"
@@ -46,6 +48,11 @@ void MobAdsNetwork::awake() {
     eng::SceneManager::dontDestroyOnLoad(&gameObject());
     if (!instance) {
         instance = this;
+        eng::Settings& s = eng::Settings::shared();
+        launches_ = s.getInt("AdLaunches", 0) + 1;
+        s.setInt("AdLaunches", launches_);
+        launchScene_ = eng::SceneManager::activeScene();
+        launchSceneName_ = launchScene_ ? launchScene_->name() : "";
     } else if (instance.get() != this) {
         eng::GameObject::destroy(&gameObject());
     }
@@ -62,6 +69,17 @@ void MobAdsNetwork::start() {
     look.roundPicture = roundPicture;
     eng::OfflineAds::setLook(look);
     InitializeAds();
+}
+
+void MobAdsNetwork::update() {
+    const eng::Scene* now = eng::SceneManager::activeScene();
+    if (now != launchScene_ || (now && now->name() != launchSceneName_)) sceneChanged_ = true;
+}
+
+bool MobAdsNetwork::inFirstSceneOfFirstLaunch() const {
+    const eng::Scene* now = eng::SceneManager::activeScene();
+    bool same = !sceneChanged_ && now == launchScene_ && (!now || now->name() == launchSceneName_);
+    return launches_ <= 1 && same;
 }
 
 // ---------------- initialisation ----------------
@@ -412,6 +430,7 @@ eng::Json MobAdsNetwork::dumpExtra() const {
 }
 
 ENG_COMPONENT(MobAdsNetwork, "MobAdsNetwork", [](auto& t) {
+    eng::addDumpExtra(t, &MobAdsNetwork::dumpExtra);
     t.field("PackageName", &MobAdsNetwork::PackageName);
     t.field("TestMode", &MobAdsNetwork::TestMode);
     t.field("SecondaryGameIdAndroid", &MobAdsNetwork::SecondaryGameIdAndroid);
