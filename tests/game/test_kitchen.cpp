@@ -206,6 +206,9 @@ TEST_F(Kitchen, OvenBakesOnlyWithSomethingInsideBehindAClosedDoor) {
     expectUnlocked();
     tap(kDoorClosed);  // the door cannot be opened while it bakes
     EXPECT_TRUE(lockerIsClosed(*door()));
+    tap(kOvenStart);  // and pressing the oven again changes nothing
+    EXPECT_TRUE(oven->baking());
+    expectUnlocked();
     seconds(2.0f);
     EXPECT_EQ(chicken->getComponent<eng::SpriteRenderer>()->sprite->name(), "chicken_raw");
     EXPECT_NEAR(oven->Chicken->color.a, 0.5f, 0.03f);
