@@ -149,6 +149,18 @@ TEST_F(Shell, TheIndexScreenFillsInFiveSecondsThenLoadsItsIndex) {
     EXPECT_FALSE(GameManager::Instance().ForUI);
 }
 
+TEST_F(Shell, TheIndexScreenLeadsOnEvenWithoutItsBar) {
+    open("Start");
+    Loading::LoadingScene(1);
+    frames(2);
+    ASSERT_EQ(scene(), "Loading");
+    eng::GameObject::destroy(obj("Screen/BarFrame/Bar"));
+    frames(1);
+    ASSERT_EQ(comp<Loading>("Screen") ? comp<Loading>("Screen")->Bar.get() : nullptr, nullptr);
+    seconds(5.2f);
+    EXPECT_EQ(scene(), "Home");
+}
+
 TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
     open("Start");
     std::vector<bool> ads;
@@ -389,12 +401,13 @@ TEST_F(Shell, EachToggleIsStoredAndAppliedInTheNextScene) {
     click("SettingsUI/SafeArea/SettingsButton");
     const std::string panel = "SettingsUI/Popup/Panel/";
     float knobX = obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x;
+    const float otherLoopVolume = sm->OtherloopSource->volume();
 
     click(panel + "SoundRow/SoundToggle");
     EXPECT_EQ(store().getInt("Volume"), 0);
-    for (auto* s : {sm->effectSource.get(), sm->loopSource.get(), sm->OtherloopSource.get(), sm->fireOtherloopSource.get(),
-                    sm->owlOtherloopSource.get()})
+    for (auto* s : {sm->effectSource.get(), sm->loopSource.get(), sm->fireOtherloopSource.get(), sm->owlOtherloopSource.get()})
         EXPECT_EQ(s->volume(), 0.f) << s->gameObject().name;
+    EXPECT_EQ(sm->OtherloopSource->volume(), otherLoopVolume);  // the second general loop is the scene's
     EXPECT_EQ(comp<eng::Image>(panel + "SoundRow/SoundToggle")->sprite->name(), "toggle_off");
     EXPECT_FLOAT_EQ(obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x, knobX + 80);
 
@@ -446,14 +459,25 @@ TEST_F(Shell, TheHomeButtonResumesTheGameAndGoesToTheLunchBoxMenuThroughTheMenuS
 }
 
 TEST_F(Shell, LeavingARoomWithTheSettingsOpenDoesNotFreezeTheNextScene) {
-    open("Home");
-    click("SettingsUI/SafeArea/SettingsButton");
-    ASSERT_EQ(eng::Time::timeScale(), 0.f);
-    backKey();
-    frames(4);
-    ASSERT_EQ(scene(), "Start");
-    EXPECT_EQ(eng::Time::timeScale(), 1.f);
-    EXPECT_FALSE(GameManager::Instance().ForUI);
+    // The back key, and the popup's own direct way back to the play world (reached by name).
+    for (bool byBackKey : {true, false}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "BackBtnPress");
+        open("Home");
+        click("SettingsUI/SafeArea/SettingsButton");
+        ASSERT_EQ(eng::Time::timeScale(), 0.f);
+        if (byBackKey) {
+            backKey();
+        } else {
+            ASSERT_TRUE(comp<SettingPopup>("SettingsUI")->callInvokable("BackBtnPress"));
+        }
+        frames(4);
+        ASSERT_EQ(scene(), byBackKey ? "Start" : "Home");
+        EXPECT_EQ(eng::Time::timeScale(), 1.f);
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        if (!byBackKey) {
+            EXPECT_FALSE(comp<SettingPopup>("SettingsUI")->isOpen());  // the room afresh
+        }
+    }
 }
 
 // ---------------------------------------------------------------- menus
@@ -587,6 +611,28 @@ TEST_F(Shell, AGrownUpOpensTheStorePageThroughTheGateAndAChildsRandomTapsNeverDo
     EXPECT_EQ(eng::Device::openedUrls()[0], "market://details?id=" + eng::Device::applicationIdentifier());
     EXPECT_FALSE(gate->isOpen());
     EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+TEST_F(Shell, TheTitlesPrivacyPopupOpensThePrivacyPageAndTheWebsiteIsReachedByItsName) {
+    open("Start");
+    frames(70);
+    auto* menu = comp<_1MainMenu>("Menu");
+    ASSERT_NE(menu, nullptr);
+    click("Menu/SafeArea/PolicyBtn");
+    ASSERT_TRUE(shown("Menu/PrivacyPopup"));
+    click("Menu/PrivacyPopup/Panel/ReadButton");
+    passGate();
+    ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
+    EXPECT_EQ(eng::Device::openedUrls()[0], menu->PrivacyPolicyUrl);
+    click("Menu/PrivacyPopup/Panel/OkButton");
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+
+    // The two messages open what their names do not say: "VisitWebsitePolicy" is the home page.
+    ASSERT_TRUE(menu->callInvokable("VisitWebsitePolicy"));
+    passGate();
+    ASSERT_EQ(eng::Device::openedUrls().size(), 2u);
+    EXPECT_EQ(eng::Device::openedUrls()[1], menu->WebsiteUrl);
+    EXPECT_NE(menu->WebsiteUrl, menu->PrivacyPolicyUrl);
 }
 
 TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
