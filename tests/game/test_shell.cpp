@@ -124,9 +124,15 @@ struct Shell : ::testing::Test {
         ASSERT_TRUE(gate->isOpen());
         holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
         ASSERT_TRUE(gate->questionShown());
-        auto& offered = gate->offered();
-        size_t right = size_t(std::find(offered.begin(), offered.end(), gate->correctAnswer()) - offered.begin());
-        click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(right));
+        for (char digit : std::to_string(gate->correctAnswer())) typeDigit(digit - '0');
+    }
+    static std::string keyOf(int index) { return "ParentalGate/Gate/Panel/Question/Answers/Key" + std::to_string(index); }
+    // Taps the gate's key that carries `digit`.
+    void typeDigit(int digit) {
+        auto& keys = ParentalGate::instance->offered();
+        auto at = std::find(keys.begin(), keys.end(), digit);
+        ASSERT_NE(at, keys.end()) << digit;
+        click(keyOf(int(at - keys.begin())));
     }
 };
 
@@ -618,21 +624,35 @@ TEST_F(Shell, TheTitlesPrivacyPopupOpensThePrivacyPageAndTheWebsiteIsReachedByIt
     frames(70);
     auto* menu = comp<_1MainMenu>("Menu");
     ASSERT_NE(menu, nullptr);
-    click("Menu/SafeArea/PolicyBtn");
-    ASSERT_TRUE(shown("Menu/PrivacyPopup"));
-    click("Menu/PrivacyPopup/Panel/ReadButton");
+    // The two messages open what their names do not say (the privacy popup's button sends the
+    // first; the privacy page through it is checked with the gate below).
+    ASSERT_NE(menu->WebsiteUrl, menu->PrivacyPolicyUrl);
+    ASSERT_TRUE(menu->callInvokable("VisitWebsite"));
     passGate();
-    ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
-    EXPECT_EQ(eng::Device::openedUrls()[0], menu->PrivacyPolicyUrl);
-    click("Menu/PrivacyPopup/Panel/OkButton");
-    EXPECT_FALSE(GameManager::Instance().ForUI);
-
-    // The two messages open what their names do not say: "VisitWebsitePolicy" is the home page.
     ASSERT_TRUE(menu->callInvokable("VisitWebsitePolicy"));
     passGate();
-    ASSERT_EQ(eng::Device::openedUrls().size(), 2u);
-    EXPECT_EQ(eng::Device::openedUrls()[1], menu->WebsiteUrl);
-    EXPECT_NE(menu->WebsiteUrl, menu->PrivacyPolicyUrl);
+    EXPECT_EQ(eng::Device::openedUrls(), (std::vector<std::string>{menu->PrivacyPolicyUrl, menu->WebsiteUrl}));
+}
+
+TEST_F(Shell, AChildWhoHoldsTheGatesButtonStillAlmostNeverGuessesTheAnswer) {
+    open("Start");
+    frames(70);
+    ParentalGate* gate = nullptr;
+    eng::Random::seed(7);
+    int passed = 0;
+    const int tries = 120;
+    for (int i = 0; i < tries; ++i) {
+        click("Menu/SafeArea/RateNow");
+        gate = ParentalGate::instance.get();
+        ASSERT_TRUE(gate && gate->isOpen());
+        holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);  // the shiny hand, held long enough
+        ASSERT_TRUE(gate->questionShown());
+        for (int k = 0; k < 2 && gate->isOpen(); ++k) click(keyOf(eng::Random::range(10)));
+        if (gate->isOpen()) click("ParentalGate/Gate/Panel/CloseButton");
+        passed = int(eng::Device::openedUrls().size());
+    }
+    // About one in a hundred; four answers to pick from would let a quarter through.
+    EXPECT_LE(passed, 6) << passed << " of " << tries;
 }
 
 TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
@@ -646,11 +666,27 @@ TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
     holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
     ASSERT_TRUE(gate->questionShown());
     EXPECT_NE(comp<eng::Text>("ParentalGate/Gate/Panel/Question/Sum")->text.find(" plus "), std::string::npos);
-    auto& offered = gate->offered();
-    size_t wrong = offered[0] == gate->correctAnswer() ? 1 : 0;
-    click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(wrong));
-    EXPECT_FALSE(gate->isOpen());
-    EXPECT_TRUE(eng::Device::openedUrls().empty());
+    // A wrong first digit, and a right first digit with a wrong second one: each closes the gate.
+    for (bool firstRight : {false, true}) {
+        SCOPED_TRACE(firstRight ? "wrong second digit" : "wrong first digit");
+        if (firstRight) {
+            click("Menu/SafeArea/RateNow");
+            holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
+            ASSERT_TRUE(gate->questionShown());
+        }
+        std::string answer = std::to_string(gate->correctAnswer());
+        ASSERT_EQ(answer.size(), 2u);
+        if (firstRight) {
+            typeDigit(answer[0] - '0');
+            EXPECT_TRUE(gate->isOpen());
+            EXPECT_EQ(comp<eng::Text>("ParentalGate/Gate/Panel/Question/Entry")->text, std::string(1, answer[0]) + " _");
+        }
+        char right = answer[firstRight ? 1 : 0];
+        typeDigit(right == '9' ? 0 : right - '0' + 1);
+        EXPECT_FALSE(gate->isOpen());
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        EXPECT_TRUE(eng::Device::openedUrls().empty());
+    }
 
     // The privacy page from the privacy popup, behind the gate.
     click("Menu/SafeArea/PolicyBtn");
