@@ -263,6 +263,31 @@ TEST_F(Shell, TheBackKeyLoadsItsTargetOnce) {
 
 // ---------------------------------------------------------------- doors and the curtain
 
+TEST_F(Shell, OneBackPressLeavesOnceAndIsNotAlsoTheNextScenesPress) {
+    // From a room to the title, whose menu asks to quit on the back key's release; from the level
+    // selection to the lunch-box menu, whose exit question opens while the key is held.
+    store().setInt("Privacy", 1);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* question;
+    };
+    for (const Case& c : {Case{"Home", "Start", "Menu/ExitPopup"}, Case{"SelectionScene", "MainMenu", "MenuPopups/ExitPopBg"}}) {
+        SCOPED_TRACE(c.from);
+        open(c.from);
+        eng::Input::backKeyEvent(true);
+        frames(8);  // a finger is slower than the load
+        ASSERT_EQ(scene(), c.to);
+        eng::Input::backKeyEvent(false);
+        frames(3);
+        EXPECT_FALSE(shown(c.question));
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        backKey();  // a new press there asks
+        frames(1);
+        EXPECT_TRUE(shown(c.question));
+    }
+}
+
 TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosingCurtain) {
     open("Home");
     auto* door = comp<DoorScripts>("Door");
