@@ -20,6 +20,7 @@ constexpr int kMaxPictureSide = 16384;       // larger drawn sizes are scaled up
 constexpr uint64_t kKeepFrames = 600;        // pictures unused this long are dropped
 constexpr size_t kMaxBytes = 384u << 20;     // texture memory kept at most
 constexpr int kRasterThreads = 4;            // threads rasterising a room's first pictures
+constexpr int kPreloadThreads = 3;           // workers rasterising a scene ahead, beside the game's thread
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -186,6 +187,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 SdlCanvas::~SdlCanvas() {
+    preloads_.clear();  // joins the workers and frees what they made
     for (auto& [uid, e] : sprites_) {
         for (auto& [b, p] : e.bySize) freePicture(p);
         if (e.pngNative) SDL_FreeSurface(e.pngNative);
@@ -379,13 +381,14 @@ void SdlCanvas::evict() {
 
 bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
     if (!e.png) {
-        if (e.svgText.empty()) {
+        if (!e.svg) {
             std::ifstream in(s.file(), std::ios::binary);
-            e.svgText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (e.svgText.empty()) {
+            std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (text.empty()) {
                 SDL_SetError("the file cannot be read");
                 return false;
             }
+            e.svg = std::make_shared<const std::string>(std::move(text));
         }
         return true;
     }
@@ -403,7 +406,7 @@ bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
 // is loaded; a PNG's own surface is handed out as is when the size matches (the caller must not
 // free that one: compare with e.pngNative).
 SDL_Surface* SdlCanvas::rasteriseSurface(SpriteRasters& e, int w, int h) {
-    if (!e.png) return loadSvgAtSize(e.svgText, w, h);
+    if (!e.png) return loadSvgAtSize(*e.svg, w, h);
     if (w == e.pngNative->w && h == e.pngNative->h) return e.pngNative;
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surf && SDL_SoftStretchLinear(e.pngNative, nullptr, surf, nullptr) != 0) {
@@ -517,11 +520,10 @@ void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
         if (s.solid() || s.file().empty() || endsWith(s.file(), ".png")) continue;
         auto& e = sprites_[s.uid()];
         if (e.failed || !e.bySize.empty()) continue;  // sizes of pictures already shown take their own course
-        float factor = spriteFactor(s, space_ * u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel);
-        if (!(factor > 0)) continue;
-        float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
-        factor = std::min(factor, float(kMaxPictureSide) / std::max(pw, ph));
-        int w = std::max(1, int(std::lround(pw * factor))), h = std::max(1, int(std::lround(ph * factor)));
+        int w, h;
+        SpriteUse here = u;
+        here.xf = space_ * u.xf;
+        if (!plannedSize(here, w, h)) continue;
         bool dup = false;
         for (auto& j : jobs) dup = dup || (j.uid == s.uid() && j.w == w && j.h == h);
         if (dup) continue;
@@ -532,7 +534,7 @@ void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
     if (jobs.empty()) return;
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) jobs[i].surf = loadSvgAtSize(jobs[i].e->svgText, jobs[i].w, jobs[i].h);
+        for (size_t i; (i = next++) < jobs.size();) jobs[i].surf = loadSvgAtSize(*jobs[i].e->svg, jobs[i].w, jobs[i].h);
     };
     int n = int(std::min<size_t>(jobs.size(), kRasterThreads));
     std::vector<std::thread> pool;
@@ -551,6 +553,146 @@ void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
         SDL_FreeSurface(j.surf);
     }
 }
+
+// The picture size a draw needs, as raster() picks it for a size that holds.
+bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
+    const Sprite& s = *u.sprite;
+    float factor = spriteFactor(s, u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel);
+    if (!(factor > 0) || !std::isfinite(factor)) return false;
+    float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
+    factor = std::min(factor, float(kMaxPictureSide) / std::max(pw, ph));
+    w = std::max(1, int(std::lround(pw * factor)));
+    h = std::max(1, int(std::lround(ph * factor)));
+    return true;
+}
+
+void SdlCanvas::PreloadBatch::join() {
+    for (auto& t : workers)
+        if (t.joinable()) t.join();
+    workers.clear();
+}
+
+SdlCanvas::PreloadBatch::~PreloadBatch() {
+    cancel = true;
+    join();
+    for (auto& j : jobs)
+        if (j->surf) SDL_FreeSurface(j->surf);
+}
+
+SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses) {
+    auto batch = std::make_unique<PreloadBatch>();
+    for (const SpriteUse& u : uses) {
+        const Sprite& s = *u.sprite;
+        if (s.solid() || s.file().empty() || endsWith(s.file(), ".png")) continue;
+        int w, h;
+        if (!plannedSize(u, w, h)) continue;
+        auto& e = sprites_[s.uid()];
+        if (e.failed || e.bySize.count({w, h})) continue;
+        bool dup = false;
+        for (auto& j : batch->jobs) dup = dup || (j->uid == s.uid() && j->w == w && j->h == h);
+        if (dup) continue;
+        e.png = false;
+        if (!loadSource(s, e)) continue;  // drawing it reports the error
+        auto j = std::make_unique<PreloadJob>();
+        j->uid = s.uid();
+        j->name = s.name();
+        j->file = s.file();
+        j->w = w;
+        j->h = h;
+        j->svg = e.svg;
+        batch->jobs.push_back(std::move(j));
+    }
+    if (batch->jobs.empty()) return 0;
+    // The largest first: the batch ends sooner when the long ones start early.
+    std::stable_sort(batch->jobs.begin(), batch->jobs.end(),
+                     [](const auto& a, const auto& b) { return int64_t(a->w) * a->h > int64_t(b->w) * b->h; });
+    PreloadBatch* b = batch.get();
+    auto work = [b] {
+        for (size_t i; !b->cancel && (i = b->next++) < b->jobs.size();) {
+            PreloadJob& j = *b->jobs[i];
+            j.surf = loadSvgAtSize(*j.svg, j.w, j.h);
+            j.ready = true;
+        }
+    };
+    int n = int(std::min<size_t>(b->jobs.size(), kPreloadThreads));
+    for (int i = 0; i < n; ++i) b->workers.emplace_back(work);
+    PreloadId id = nextPreload_++;
+    preloads_.emplace(id, std::move(batch));
+    return id;
+}
+
+void SdlCanvas::takePreloaded(PreloadJob& j) {
+    j.taken = true;
+    SDL_Surface* surf = j.surf;
+    j.surf = nullptr;
+    auto it = sprites_.find(j.uid);
+    if (it == sprites_.end()) {
+        if (surf) SDL_FreeSurface(surf);
+        return;
+    }
+    SpriteRasters& e = it->second;
+    if (e.failed || e.bySize.count({j.w, j.h})) {  // drawn meanwhile, or known to fail
+        if (surf) SDL_FreeSurface(surf);
+        return;
+    }
+    Picture p;
+    bool ok = surf && upload(surf, p);
+    if (surf) SDL_FreeSurface(surf);
+    if (!ok) {
+        e.failed = true;
+        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + SDL_GetError());
+        return;
+    }
+    ++rasterCount_;
+    p.lastFrame = frame_;
+    e.lastFrame = frame_;
+    bytes_ += p.bytes;
+    e.bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
+}
+
+bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return true;
+    PreloadBatch& b = *it->second;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+    bool tookOne = false;
+    for (auto& j : b.jobs) {
+        if (j->taken || !j->ready) continue;
+        if (tookOne && double(SDL_GetPerformanceCounter() - start) / perMs >= budgetMs) break;
+        takePreloaded(*j);
+        ++b.taken;
+        tookOne = true;
+    }
+    if (b.taken < b.jobs.size()) return false;
+    preloads_.erase(it);
+    return true;
+}
+
+void SdlCanvas::finishPreload(PreloadId id) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return;
+    PreloadBatch& b = *it->second;
+    b.join();
+    for (auto& j : b.jobs)
+        if (!j->taken) {
+            if (!j->ready) {  // a worker stopped early (never without a cancel): do it here
+                j->surf = loadSvgAtSize(*j->svg, j->w, j->h);
+                j->ready = true;
+            }
+            takePreloaded(*j);
+        }
+    preloads_.erase(it);
+}
+
+float SdlCanvas::preloadProgress(PreloadId id) const {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return 1.f;
+    const PreloadBatch& b = *it->second;
+    return b.jobs.empty() ? 1.f : float(b.taken) / float(b.jobs.size());
+}
+
+void SdlCanvas::dropPreload(PreloadId id) { preloads_.erase(id); }
 
 void SdlCanvas::drawSprite(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Color tint,
                            bool flipX, bool flipY) {

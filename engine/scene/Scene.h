@@ -7,10 +7,26 @@
 #include <vector>
 
 #include "engine/core/LoadedScenes.h"
+#include "engine/scene/Assets.h"
 
 namespace eng {
 
 class GameObject;
+
+// Work done on a scene that has been built but is not shown yet: the drawing module rasterises
+// the pictures it will draw, so that its first frame does not stall. A scene built aside (an
+// asynchronous load, a preload) is shown only once its preparation is done; a scene shown at once
+// (a synchronous load) has what is left of it finished before its first frame is drawn.
+class ScenePreparation {
+public:
+    virtual ~ScenePreparation() = default;
+    // This frame's share of the work; true once all of it is done.
+    virtual bool step() = 0;
+    // Share of the work done, 0..1.
+    virtual float progress() const = 0;
+    // Does what is left, now.
+    virtual void finish() = 0;
+};
 
 // Progress of an asynchronous load.
 struct AsyncLoad {
@@ -34,6 +50,10 @@ public:
     // Called when a load fails (headless: exit 3; window: error screen).
     using FailureHandler = std::function<void(const std::string& name, const std::string& error)>;
     static void setFailureHandler(FailureHandler h);
+    // Makes the preparation of a scene just built (null: none needed). `assets`: every asset the
+    // scene and its templates refer to.
+    using Preparer = std::function<std::unique_ptr<ScenePreparation>(Scene& built, const std::vector<AssetUse>& assets)>;
+    static void setPreparer(Preparer p);
 
     // Synchronous load: takes effect at the end of this frame.
     static void loadScene(const std::string& name);
@@ -43,6 +63,13 @@ public:
     static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
     // Loads at once (outside the frame loop): start of the game, tests. False on failure.
     static bool loadNow(const std::string& name, std::string* error = nullptr);
+    // Builds the scene `name` aside at the end of this frame and prepares it over the frames that
+    // follow (a loading screen calls it for the scene it leads to). A later load of that scene,
+    // synchronous or not, shows the scene built here; a load of another scene drops it. A scene
+    // that cannot be built is reported when it is loaded, not here.
+    static void preload(const std::string& name);
+    // Whether a preload of `name` is held, and whether its preparation is done.
+    static bool preloaded(const std::string& name, bool* ready = nullptr);
 
     // The loaded scenes (see LoadedScenes).
     static Scene* activeScene();
@@ -52,7 +79,9 @@ public:
     static void forEachLoadedRoot(const std::function<void(GameObject&)>& f);
     static bool loadPending();
 
-    // Engine internal: apply pending loads (end of frame, by the scene loading system).
+    // Engine internal (end of frame, by the scene loading system): this frame's share of the
+    // preparations of scenes built aside, then the pending loads.
+    static void stepPreparations();
     static void processPending();
     // Forgets pending loads and destroys every loaded object (each engine's start and end).
     static void resetAll();
