@@ -20,6 +20,13 @@ std::vector<ScenePreload::ScreenPlanner>& screenPlanners() {
     return p;
 }
 bool g_enabled = true;
+bool g_budgetSet = false;
+double g_budgetMs = -1;
+
+double frameBudgetMs() {
+    if (g_budgetSet) return g_budgetMs;
+    return Graphics::windowed() ? ScenePreload::kPreloadBudgetMs : -1;
+}
 
 // Collects the sprites a scene's renderers draw, in output pixels; everything else is left out.
 class PlanCollector final : public DrawContext {
@@ -75,12 +82,14 @@ float worldScale(const Scene& scene) {
     Camera* cam = sceneCamera(scene);
     if (!cam) return 0;
     float size = cam->orthographicSize;
-    for (auto& c : cam->gameObject().components())
-        if (auto* plan = dynamic_cast<PlannedCameraSize*>(c.get())) {
-            float planned = plan->plannedOrthographicSize(*cam);
-            if (planned > 0) size = planned;
-            break;
-        }
+    float planned = 0;
+    for (auto& root : scene.roots())
+        root->visit([&](GameObject& g) {
+            for (auto& c : g.components())
+                if (auto* plan = dynamic_cast<PlannedCameraSize*>(c.get()); plan && !(planned > 0))
+                    planned = plan->plannedOrthographicSize(*cam);
+        });
+    if (planned > 0) size = planned;
     if (!(size > 0)) return 0;
     return Graphics::gameView().h / (2.f * size);
 }
@@ -128,19 +137,19 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
 
 class PicturePreparation final : public ScenePreparation {
 public:
-    PicturePreparation(SdlCanvas::PreloadId id, uint64_t generation, bool realTime)
-        : id_(id), generation_(generation), realTime_(realTime) {}
+    PicturePreparation(SdlCanvas::PreloadId id, uint64_t generation, double budgetMs)
+        : id_(id), generation_(generation), budgetMs_(budgetMs) {}
     ~PicturePreparation() override {
         if (SdlCanvas* c = canvas()) c->dropPreload(id_);
     }
     bool step() override {
         SdlCanvas* c = canvas();
         if (!c) return true;
-        if (!realTime_) {
+        if (budgetMs_ < 0) {
             c->finishPreload(id_);
             return true;
         }
-        return c->stepPreload(id_, ScenePreload::kPreloadBudgetMs);
+        return c->stepPreload(id_, budgetMs_);
     }
     float progress() const override {
         SdlCanvas* c = canvas();
@@ -157,7 +166,7 @@ private:
     }
     SdlCanvas::PreloadId id_;
     uint64_t generation_;
-    bool realTime_;
+    double budgetMs_;
 };
 
 std::unique_ptr<ScenePreparation> prepare(Scene& scene, const std::vector<AssetUse>& assets) {
@@ -167,7 +176,7 @@ std::unique_ptr<ScenePreparation> prepare(Scene& scene, const std::vector<AssetU
     auto uses = collect(scene, assets, keep);
     SdlCanvas::PreloadId id = canvas->startPreload(uses);
     if (!id) return nullptr;
-    return std::make_unique<PicturePreparation>(id, graphics_internal::canvasGeneration(), Graphics::windowed());
+    return std::make_unique<PicturePreparation>(id, graphics_internal::canvasGeneration(), frameBudgetMs());
 }
 
 const bool g_installed = [] {
@@ -180,6 +189,11 @@ const bool g_installed = [] {
 void ScenePreload::addScreenPlanner(ScreenPlanner p) { screenPlanners().push_back(std::move(p)); }
 void ScenePreload::setEnabled(bool on) { g_enabled = on; }
 bool ScenePreload::enabled() { return g_enabled; }
+void ScenePreload::setFrameBudgetMs(double ms) {
+    g_budgetSet = true;
+    g_budgetMs = ms;
+}
+void ScenePreload::useDefaultFrameBudget() { g_budgetSet = false; }
 
 std::vector<ScenePreload::Picture> ScenePreload::plan(const Scene& scene, const std::vector<AssetUse>& assets) {
     std::vector<Picture> out;

@@ -22,13 +22,13 @@ namespace eng {
 class Camera;
 class Scene;
 
-// On a scene's camera object: the orthographic size the camera will have once the scene runs (a
-// fit to the screen made when it starts), so that pictures made ahead have the size they will be
-// drawn at.
+// A component of a scene that sets the orthographic size of the scene's camera once the scene
+// runs (a fit to the screen made when it starts) says here what it will be, so that pictures made
+// ahead have the size they will be drawn at.
 class PlannedCameraSize {
 public:
     virtual ~PlannedCameraSize() = default;
-    // 0: no plan; the camera keeps the size it has.
+    // 0: no plan for this camera (it keeps the size it has, or another component knows).
     virtual float plannedOrthographicSize(const Camera& cam) const = 0;
 };
 
@@ -52,6 +52,10 @@ public:
     // Scenes built aside are prepared (on by default).
     static void setEnabled(bool on);
     static bool enabled();
+    // Milliseconds of each frame spent uploading pictures made ahead; below 0: all on the first
+    // frame after the build. Default: kPreloadBudgetMs in a window, all at once headless.
+    static void setFrameBudgetMs(double ms);
+    static void useDefaultFrameBudget();
 };
 
 }  // namespace eng
