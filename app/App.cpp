@@ -126,6 +126,25 @@ std::string outputPath(const Options& o, const std::string& p) {
     return (std::filesystem::path(o.outDir) / p).string();
 }
 
+// Start-up timings for --timings: when main() began, when the first scene was built and woken,
+// and when the first frame had been drawn (before anything is written out, such as a screenshot's
+// PNG, which is not part of the frame).
+struct Timings {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mainStart = Clock::now(), loaded, firstFrame;
+    bool haveLoaded = false, haveFirst = false;
+    void afterDraw() {
+        if (!haveFirst && eng::Graphics::framesDrawn() > 0) {
+            firstFrame = Clock::now();
+            haveFirst = true;
+        }
+    }
+};
+Timings& timings() {
+    static Timings t;
+    return t;
+}
+
 class Host : public ScriptHost {
 public:
     Host(eng::Engine& e, const Options& o) : engine_(e), opts_(o) {}
@@ -133,10 +152,12 @@ public:
         if (eng::Graphics::windowed() && !eng::Graphics::pumpEvents()) closed_ = true;
         engine_.step(opts_.dt);
         if (eng::Graphics::windowed()) eng::Graphics::renderFrameIfChanged();
+        timings().afterDraw();
     }
     float frameTime() const override { return opts_.dt; }
     bool screenshot(const std::string& file, std::string& error) override {
         if (!eng::Graphics::windowed()) eng::Graphics::renderFrame();
+        timings().afterDraw();
         return eng::Graphics::saveScreenshot(outputPath(opts_, file), error);
     }
     bool dump(const std::string& file, std::string& error) override {
@@ -186,6 +207,7 @@ std::string usage() {
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
            "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
+           "  --timings              report on stderr when the first frame was drawn (steady clock)\n"
            "  --help                 this text\n"
            "In a window: left mouse button = touch, Escape/Backspace = back key, F11 = fullscreen.\n"
            "Exit status: 0 ok, 1 window or output file failed, 2 bad command line or script, 3 content failed to load.\n";
@@ -232,6 +254,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--quit-after-script") {
             if (!flag()) return false;
             o.quitAfterScript = true;
+        } else if (a == "--timings") {
+            if (!flag()) return false;
+            o.timings = true;
         } else if (a == "--online" || a == "--offline") {
             if (!flag()) return false;
             o.online = a == "--online" ? 1 : 0;
@@ -329,7 +354,23 @@ struct SettingsSaver {
     }
 };
 
+// The --timings line: the steady clock's reading at the first frame (for a caller that timed the
+// process from its start) and the times from main() to the scene loaded and to the first frame.
+struct TimingsReport {
+    bool on;
+    ~TimingsReport() {
+        Timings& t = timings();
+        if (!on || !t.haveFirst) return;
+        auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        long long stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(t.firstFrame.time_since_epoch()).count();
+        std::fprintf(stderr, "timings: first_frame_clock_ns=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n",
+                     stamp, t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
+    }
+};
+
 int run(const Options& o) {
+    timings().haveLoaded = timings().haveFirst = false;
+    TimingsReport report{o.timings};
     Script script;
     std::string err;
     if (!o.script.empty() && !loadScript(o.script, script, err)) {
@@ -380,6 +421,8 @@ int run(const Options& o) {
         start = eng::SceneManager::buildList().front();
     }
     if (!eng::SceneManager::loadNow(start) && o.headless) return 3;
+    timings().loaded = Timings::Clock::now();
+    timings().haveLoaded = true;
 
     Host host(engine, o);
     if (!o.script.empty()) {
@@ -421,6 +464,7 @@ int run(const Options& o) {
         last = now;
         engine.step(std::clamp(dt, 0.f, 0.1f));
         bool drew = eng::Graphics::renderFrameIfChanged();
+        timings().afterDraw();
         now = Clock::now();
         if (now < due) {
             int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
@@ -438,6 +482,7 @@ int run(const Options& o) {
 }
 
 int main(int argc, char** argv) {
+    timings().mainStart = Timings::Clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
     std::string err;
