@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -19,8 +21,15 @@ namespace {
 constexpr int kMaxPictureSide = 16384;       // larger drawn sizes are scaled up from this
 constexpr uint64_t kKeepFrames = 600;        // pictures unused this long are dropped
 constexpr size_t kMaxBytes = 384u << 20;     // texture memory kept at most
-constexpr int kRasterThreads = 4;            // threads rasterising a room's first pictures
-constexpr int kPreloadThreads = 3;           // workers rasterising a scene ahead, beside the game's thread
+// Workers that rasterise pictures beside the game's thread: one core is left to the game (a
+// loading screen keeps running meanwhile); a frame that waits for them works with them.
+int rasterWorkers() {
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 5);
+    return n;
+}
+constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised in bands of about this many pixels
+constexpr int kMaxBands = 16;
+constexpr int kBandMargin = 2;  // rows drawn past each side of a band
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -118,6 +127,66 @@ SDL_Surface* loadSvgAtSize(const std::string& svgText, int w, int h) {
     return surf;
 }
 
+// Rows [y0, y0 + bh) of the document rasterised at w x h: the same drawing at the same scale,
+// moved up by y0 whole pixels, so the bands of a picture put together give the picture. Null when
+// the document does not suit (the caller rasterises it whole).
+SDL_Surface* loadSvgBand(const std::string& text, int w, int h, int y0, int bh) {
+    int ow = 0, oh = 0;
+    size_t pos = 0;
+    for (;;) {
+        pos = text.find("<svg", pos);
+        if (pos == std::string::npos) return nullptr;
+        char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
+        if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
+        pos += 4;
+    }
+    size_t end = text.find('>', pos);
+    if (end == std::string::npos) return nullptr;
+    if (end > pos && text[end - 1] == '/') --end;
+    std::string tag = text.substr(pos, end - pos);
+    double vb[4] = {0, 0, 0, 0};
+    if (size_t v = tag.find("viewBox"); v != std::string::npos) {
+        size_t q = tag.find_first_of("\"'", v);
+        if (q == std::string::npos) return nullptr;
+        size_t qe = tag.find(tag[q], q + 1);
+        if (qe == std::string::npos) return nullptr;
+        std::string nums = tag.substr(q + 1, qe - q - 1);
+        for (char& c : nums)
+            if (c == ',') c = ' ';
+        const char* p = nums.c_str();
+        for (double& d : vb) {
+            char* e = nullptr;
+            d = std::strtod(p, &e);
+            if (e == p) return nullptr;
+            p = e;
+        }
+        removeAttribute(tag, "viewBox");
+    } else {
+        if (!Sprite::svgPixelSize(text, ow, oh)) return nullptr;
+        vb[2] = ow;
+        vb[3] = oh;
+    }
+    if (!(vb[2] > 0) || !(vb[3] > 0)) return nullptr;
+    removeAttribute(tag, "width");
+    removeAttribute(tag, "height");
+    removeAttribute(tag, "preserveAspectRatio");
+    const double unitsPerRow = vb[3] / double(h);
+    char box[160];
+    std::snprintf(box, sizeof box, " viewBox=\"%.17g %.17g %.17g %.17g\"", vb[0], vb[1] + double(y0) * unitsPerRow, vb[2],
+                  double(bh) * unitsPerRow);
+    tag += box;
+    tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(bh) + "\" preserveAspectRatio=\"none\"";
+    std::string banded = text.substr(0, pos) + tag + text.substr(end);
+    SDL_RWops* rw = SDL_RWFromConstMem(banded.data(), int(banded.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surf && (surf->w != w || surf->h != bh)) {
+        SDL_FreeSurface(surf);
+        surf = nullptr;
+    }
+    return surf;
+}
+
 bool surfaceOpaque(SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
     if (f->Amask == 0) return true;
@@ -131,6 +200,20 @@ bool surfaceOpaque(SDL_Surface* s) {
         if ((acc & am) != am) return false;
     }
     return true;
+}
+
+// A picture made on a worker, put in the pixel format the back end copies as it is, and whether
+// it is opaque: the game's thread then only uploads it.
+SDL_Surface* finished(SDL_Surface* surf, bool& opaque) {
+    if (!surf) return nullptr;
+    if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surf);
+        surf = conv;
+        if (!surf) return nullptr;
+    }
+    opaque = surfaceOpaque(surf);
+    return surf;
 }
 
 // One axis of a copy: source pixels [s0, s1) shown on output pixels [d0, d1), mirrored or not.
@@ -416,11 +499,11 @@ SDL_Surface* SdlCanvas::rasteriseSurface(SpriteRasters& e, int w, int h) {
     return surf;
 }
 
-bool SdlCanvas::upload(SDL_Surface* surf, Picture& out) {
+bool SdlCanvas::upload(SDL_Surface* surf, Picture& out, int knownOpaque) {
     out = Picture{};
     out.w = surf->w;
     out.h = surf->h;
-    out.opaque = surfaceOpaque(surf);
+    out.opaque = knownOpaque >= 0 ? knownOpaque == 1 : surfaceOpaque(surf);
     const int lim = std::max(16, tileLimit_);
     for (int y = 0; y < surf->h; y += lim)
         for (int x = 0; x < surf->w; x += lim) {
@@ -508,50 +591,8 @@ float SdlCanvas::spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, 
 }
 
 void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
-    struct Job {
-        uint64_t uid;
-        int w, h;
-        SpriteRasters* e;
-        SDL_Surface* surf = nullptr;
-    };
-    std::vector<Job> jobs;
-    for (const SpriteUse& u : uses) {
-        const Sprite& s = *u.sprite;
-        if (s.solid() || s.file().empty() || endsWith(s.file(), ".png")) continue;
-        auto& e = sprites_[s.uid()];
-        if (e.failed || !e.bySize.empty()) continue;  // sizes of pictures already shown take their own course
-        int w, h;
-        SpriteUse here = u;
-        here.xf = space_ * u.xf;
-        if (!plannedSize(here, w, h)) continue;
-        bool dup = false;
-        for (auto& j : jobs) dup = dup || (j.uid == s.uid() && j.w == w && j.h == h);
-        if (dup) continue;
-        e.png = false;
-        if (!loadSource(s, e)) continue;  // drawing it reports the error
-        jobs.push_back({s.uid(), w, h, &e});
-    }
-    if (jobs.empty()) return;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) jobs[i].surf = loadSvgAtSize(*jobs[i].e->svg, jobs[i].w, jobs[i].h);
-    };
-    int n = int(std::min<size_t>(jobs.size(), kRasterThreads));
-    std::vector<std::thread> pool;
-    for (int i = 1; i < n; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    for (auto& j : jobs) {
-        if (!j.surf) continue;
-        Picture p;
-        if (upload(j.surf, p)) {
-            ++rasterCount_;
-            p.lastFrame = frame_;
-            bytes_ += p.bytes;
-            j.e->bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
-        }
-        SDL_FreeSurface(j.surf);
-    }
+    // Sizes of pictures already shown take their own course (a size that changes uses buckets).
+    if (PreloadId id = makeBatch(uses, true, rasterWorkers())) finishPreload(id);
 }
 
 // The picture size a draw needs, as raster() picks it for a size that holds.
@@ -564,6 +605,41 @@ bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
     w = std::max(1, int(std::lround(pw * factor)));
     h = std::max(1, int(std::lround(ph * factor)));
     return true;
+}
+
+void SdlCanvas::PreloadBatch::work() {
+    for (size_t i; !cancel && (i = next++) < pieces.size();) {
+        const PreloadPiece& piece = pieces[i];
+        PreloadJob& j = *piece.job;
+        if (piece.h == j.h) {
+            j.surf = finished(loadSvgAtSize(*j.svg, j.w, j.h), j.opaque);
+            j.ready = true;
+            continue;
+        }
+        if (!j.bandFailed) {
+            // A band's edge rows miss what lies past them: each band is drawn a few rows taller
+            // and only its own rows are kept.
+            const int top = std::max(0, piece.y0 - kBandMargin), bottom = std::min(j.h, piece.y0 + piece.h + kBandMargin);
+            SDL_Surface* band = loadSvgBand(*j.svg, j.w, j.h, top, bottom - top);
+            if (band) {
+                SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
+                SDL_Rect src{0, piece.y0 - top, j.w, piece.h};
+                SDL_Rect dst{0, piece.y0, j.w, piece.h};
+                if (SDL_BlitSurface(band, &src, j.surf, &dst) != 0) j.bandFailed = true;
+                SDL_FreeSurface(band);
+            } else {
+                j.bandFailed = true;
+            }
+        }
+        if (--j.bandsLeft == 0) {  // the last band: the picture is whole, or made whole here
+            if (j.bandFailed) {
+                SDL_FreeSurface(j.surf);
+                j.surf = loadSvgAtSize(*j.svg, j.w, j.h);
+            }
+            j.surf = finished(j.surf, j.opaque);
+            j.ready = true;
+        }
+    }
 }
 
 void SdlCanvas::PreloadBatch::join() {
@@ -580,6 +656,10 @@ SdlCanvas::PreloadBatch::~PreloadBatch() {
 }
 
 SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses) {
+    return makeBatch(uses, false, rasterWorkers());
+}
+
+SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads) {
     auto batch = std::make_unique<PreloadBatch>();
     for (const SpriteUse& u : uses) {
         const Sprite& s = *u.sprite;
@@ -587,7 +667,7 @@ SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses)
         int w, h;
         if (!plannedSize(u, w, h)) continue;
         auto& e = sprites_[s.uid()];
-        if (e.failed || e.bySize.count({w, h})) continue;
+        if (e.failed || e.bySize.count({w, h}) || (onlyUnseen && !e.bySize.empty())) continue;
         bool dup = false;
         for (auto& j : batch->jobs) dup = dup || (j->uid == s.uid() && j->w == w && j->h == h);
         if (dup) continue;
@@ -603,19 +683,26 @@ SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses)
         batch->jobs.push_back(std::move(j));
     }
     if (batch->jobs.empty()) return 0;
-    // The largest first: the batch ends sooner when the long ones start early.
-    std::stable_sort(batch->jobs.begin(), batch->jobs.end(),
-                     [](const auto& a, const auto& b) { return int64_t(a->w) * a->h > int64_t(b->w) * b->h; });
-    PreloadBatch* b = batch.get();
-    auto work = [b] {
-        for (size_t i; !b->cancel && (i = b->next++) < b->jobs.size();) {
-            PreloadJob& j = *b->jobs[i];
-            j.surf = loadSvgAtSize(*j.svg, j.w, j.h);
-            j.ready = true;
+    // Large pictures go in bands that several workers share, the largest pieces first, so that
+    // one background does not keep the whole batch waiting on one thread.
+    for (auto& jp : batch->jobs) {
+        PreloadJob& j = *jp;
+        int64_t px = int64_t(j.w) * j.h;
+        int bands = int(std::clamp<int64_t>((px + kBandPixels - 1) / kBandPixels, 1, std::min(kMaxBands, j.h)));
+        if (bands > 1) j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!j.surf) bands = 1;
+        j.bandsLeft = bands;
+        for (int b = 0; b < bands; ++b) {
+            int y0 = int(int64_t(j.h) * b / bands), y1 = int(int64_t(j.h) * (b + 1) / bands);
+            batch->pieces.push_back({&j, y0, bands == 1 ? j.h : y1 - y0});
         }
-    };
-    int n = int(std::min<size_t>(b->jobs.size(), kPreloadThreads));
-    for (int i = 0; i < n; ++i) b->workers.emplace_back(work);
+    }
+    std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [](const PreloadPiece& a, const PreloadPiece& b) {
+        return int64_t(a.job->w) * a.h > int64_t(b.job->w) * b.h;
+    });
+    PreloadBatch* b = batch.get();
+    int n = int(std::min<size_t>(b->pieces.size(), size_t(std::max(1, threads))));
+    for (int i = 0; i < n; ++i) b->workers.emplace_back([b] { b->work(); });
     PreloadId id = nextPreload_++;
     preloads_.emplace(id, std::move(batch));
     return id;
@@ -636,7 +723,7 @@ void SdlCanvas::takePreloaded(PreloadJob& j) {
         return;
     }
     Picture p;
-    bool ok = surf && upload(surf, p);
+    bool ok = surf && upload(surf, p, j.opaque ? 1 : 0);
     if (surf) SDL_FreeSurface(surf);
     if (!ok) {
         e.failed = true;
@@ -673,15 +760,10 @@ void SdlCanvas::finishPreload(PreloadId id) {
     auto it = preloads_.find(id);
     if (it == preloads_.end()) return;
     PreloadBatch& b = *it->second;
+    b.work();  // this thread takes pieces too, then waits for the workers' last ones
     b.join();
     for (auto& j : b.jobs)
-        if (!j->taken) {
-            if (!j->ready) {  // a worker stopped early (never without a cancel): do it here
-                j->surf = loadSvgAtSize(*j->svg, j->w, j->h);
-                j->ready = true;
-            }
-            takePreloaded(*j);
-        }
+        if (!j->taken && j->ready) takePreloaded(*j);
     preloads_.erase(it);
 }
 

@@ -122,7 +122,8 @@ private:
     Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel);
     bool loadSource(const Sprite& s, SpriteRasters& e);
     SDL_Surface* rasteriseSurface(SpriteRasters& e, int w, int h);
-    bool upload(SDL_Surface* surf, Picture& out);
+    // knownOpaque: 1 or 0 when the caller knows, -1 to look.
+    bool upload(SDL_Surface* surf, Picture& out, int knownOpaque = -1);
     Picture* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
     void freePicture(Picture& p);
     float spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel) const;
@@ -139,24 +140,35 @@ private:
     void flushClear();
     void evict();
 
+    // One picture of a batch; a large one is rasterised in bands of rows by several workers.
     struct PreloadJob {
         uint64_t uid = 0;
         std::string name, file;
         int w = 0, h = 0;
         std::shared_ptr<const std::string> svg;
-        SDL_Surface* surf = nullptr;
+        SDL_Surface* surf = nullptr;  // the whole picture, once ready
+        std::atomic<int> bandsLeft{1};
+        std::atomic<bool> bandFailed{false};
         std::atomic<bool> ready{false};
+        bool opaque = false;  // written with surf, read once ready
         bool taken = false;
+    };
+    struct PreloadPiece {
+        PreloadJob* job;
+        int y0, h;  // rows of the picture; h == job->h: the whole
     };
     struct PreloadBatch {
         std::vector<std::unique_ptr<PreloadJob>> jobs;
+        std::vector<PreloadPiece> pieces;
         std::atomic<size_t> next{0};
         std::atomic<bool> cancel{false};
         std::vector<std::thread> workers;
         size_t taken = 0;
+        void work();  // takes pieces until none are left
         void join();
         ~PreloadBatch();
     };
+    PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads);
     void takePreloaded(PreloadJob& j);
     std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
     PreloadId nextPreload_ = 1;

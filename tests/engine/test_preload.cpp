@@ -10,6 +10,7 @@
 #include "engine/core/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScenePreload.h"
+#include "engine/render/SdlCanvas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
 
@@ -245,6 +246,55 @@ TEST(AssetRecording, SeesWhatACachedAssetLoadedWhenItWasMade) {
     }
     Assets::setContentRoot(saved);
     std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of the first room's background at a size drawn directly, and rasterised in bands by
+// several workers (as a room's first pictures are): the bands put together give the same picture,
+// no seams, nothing missing or moved.
+TEST(BandedRasterisation, GivesThePictureRasterisedWhole) {
+    auto bg = Assets::get<Sprite>("home_bg");
+    ASSERT_TRUE(bg);
+    const int W = 1400, H = 700;  // the canvas's output; the picture is larger and cut by the view
+    auto draw = [&](bool banded, std::vector<uint32_t>& out) {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+        ASSERT_TRUE(r);
+        {
+            SdlCanvas canvas(r);
+            // 2.3 output pixels per sprite pixel: 6900 x 1380, over a million pixels a band's worth.
+            Affine xf = Affine::trs({-2000, 1200, 0}, Quat{}, {230, -230, 1});
+            Vec2 size = bg->size();
+            if (banded) canvas.prepare({{bg.get(), xf, size, {0, 0}, {1, 1}, 0}});
+            canvas.beginFrame(W, H, {0, 0, W, H}, {0, 0, 0, 255}, true);
+            long before = canvas.rasterisations();
+            canvas.drawSprite(*bg, xf, {0, 0}, size, {1, 1, 1, 1}, false, false);
+            canvas.endFrame();
+            EXPECT_EQ(canvas.rasterisations() - before, banded ? 0 : 1);
+        }
+        out.assign(static_cast<const uint32_t*>(target->pixels), static_cast<const uint32_t*>(target->pixels) + W * H);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(target);
+    };
+    std::vector<uint32_t> whole, banded;
+    draw(false, whole);
+    draw(true, banded);
+    ASSERT_EQ(whole.size(), banded.size());
+    int worst = 0;
+    long differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        int d = 0;
+        for (int sh = 0; sh < 32; sh += 8) d = std::max(d, std::abs(int((whole[i] >> sh) & 255) - int((banded[i] >> sh) & 255)));
+        worst = std::max(worst, d);
+        differing += d > 0;
+    }
+    // The bands' sample rows are the whole picture's, up to float rounding: an edge that lies on
+    // a sample row may take one of the five samples of its pixel more or less (at most 255 / 5).
+    EXPECT_LE(worst, 52) << differing << " pixels differ";
+    EXPECT_LE(differing, long(whole.size() / 500)) << "worst " << worst;
 }
 
 }  // namespace
