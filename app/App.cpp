@@ -132,10 +132,12 @@ std::string outputPath(const Options& o, const std::string& p) {
 struct Timings {
     using Clock = std::chrono::steady_clock;
     Clock::time_point mainStart = Clock::now(), loaded, firstFrame;
+    std::chrono::system_clock::time_point firstFrameWall;
     bool haveLoaded = false, haveFirst = false;
     void afterDraw() {
         if (!haveFirst && eng::Graphics::framesDrawn() > 0) {
             firstFrame = Clock::now();
+            firstFrameWall = std::chrono::system_clock::now();
             haveFirst = true;
         }
     }
@@ -207,7 +209,7 @@ std::string usage() {
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
            "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
-           "  --timings              report on stderr when the first frame was drawn (steady clock)\n"
+           "  --timings              report on stderr when the first frame was drawn\n"
            "  --help                 this text\n"
            "In a window: left mouse button = touch, Escape/Backspace = back key, F11 = fullscreen.\n"
            "Exit status: 0 ok, 1 window or output file failed, 2 bad command line or script, 3 content failed to load.\n";
@@ -354,17 +356,17 @@ struct SettingsSaver {
     }
 };
 
-// The --timings line: the steady clock's reading at the first frame (for a caller that timed the
-// process from its start) and the times from main() to the scene loaded and to the first frame.
+// The --timings line: the wall clock at the first frame, in microseconds since 1970 (for a caller
+// that noted the time it started the process) and the times from main() to the scene loaded and to the first frame.
 struct TimingsReport {
     bool on;
     ~TimingsReport() {
         Timings& t = timings();
         if (!on || !t.haveFirst) return;
         auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-        long long stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(t.firstFrame.time_since_epoch()).count();
-        std::fprintf(stderr, "timings: first_frame_clock_ns=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n",
-                     stamp, t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
+        long long wallUs = std::chrono::duration_cast<std::chrono::microseconds>(t.firstFrameWall.time_since_epoch()).count();
+        std::fprintf(stderr, "timings: first_frame_unix_us=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n", wallUs,
+                     t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
     }
 };
 
