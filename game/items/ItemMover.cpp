@@ -77,6 +77,23 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
         }
     }
     if (!chosen) return;
+    takeUp(*chosen, *c);
+}
+
+bool ItemMover::PickUpHanded(Interactable& item) {
+    if (GameManager::Instance().ForUI || selectedItem || stop || !item.isAllowToDrag) return false;
+    eng::Camera* c = cam();
+    if (!c) return false;
+    // A release just before this press left its settling routine pending; nothing was held then
+    // (or this press would have been refused), so it has nothing to do but drop the new item.
+    stopAllRoutines();
+    takeUp(item, *c);
+    return true;
+}
+
+void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
+    Interactable* chosen = &picked;
+    eng::Camera* c = &cref;
     eng::GameObject& item = chosen->gameObject();
     eng::Animator* animator = item.getComponent<eng::Animator>();
 
