@@ -141,6 +141,29 @@ struct Timings {
             haveFirst = true;
         }
     }
+    // Frames around a scene change: the frame whose step made the new scene active (in a window
+    // it draws nothing: the scene has not run yet) and the frame after, the new scene's first
+    // drawn one; each its step and draw.
+    bool report = false;
+    const eng::Scene* lastScene = nullptr;
+    std::string changedTo;
+    double changeMs = 0;
+    void frame(Clock::time_point start, Clock::time_point stepped, Clock::time_point drawn) {
+        if (!report) return;
+        auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        if (!changedTo.empty()) {
+            std::fprintf(stderr, "timings: scene %s load_frame_ms=%.2f first_drawn_frame_ms=%.2f\n", changedTo.c_str(), changeMs,
+                         ms(drawn - start));
+            changedTo.clear();
+        }
+        const eng::Scene* now = eng::SceneManager::activeScene();
+        if (lastScene && now != lastScene) {
+            changedTo = now ? now->name() : "";
+            changeMs = ms(drawn - start);
+        }
+        lastScene = now;
+        (void)stepped;
+    }
 };
 Timings& timings() {
     static Timings t;
@@ -152,9 +175,14 @@ public:
     Host(eng::Engine& e, const Options& o) : engine_(e), opts_(o) {}
     void stepFrame() override {
         if (eng::Graphics::windowed() && !eng::Graphics::pumpEvents()) closed_ = true;
+        auto t0 = Timings::Clock::now();
+        const uint64_t scenes = eng::SceneManager::activations();
         engine_.step(opts_.dt);
-        if (eng::Graphics::windowed()) eng::Graphics::renderFrameIfChanged();
+        auto t1 = Timings::Clock::now();
+        // A scene that came in at the end of this step is shown once it has run (next frame).
+        if (eng::Graphics::windowed() && eng::SceneManager::activations() == scenes) eng::Graphics::renderFrameIfChanged();
         timings().afterDraw();
+        timings().frame(t0, t1, Timings::Clock::now());
     }
     float frameTime() const override { return opts_.dt; }
     bool screenshot(const std::string& file, std::string& error) override {
@@ -372,6 +400,9 @@ struct TimingsReport {
 
 int run(const Options& o) {
     timings().haveLoaded = timings().haveFirst = false;
+    timings().report = o.timings;
+    timings().lastScene = nullptr;
+    timings().changedTo.clear();
     TimingsReport report{o.timings};
     Script script;
     std::string err;
@@ -466,9 +497,19 @@ int run(const Options& o) {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        const uint64_t scenes = eng::SceneManager::activations();
         engine.step(std::clamp(dt, 0.f, 0.1f));
-        bool drew = eng::Graphics::renderFrameIfChanged();
+        auto stepped = Clock::now();
+        // A scene that came in at the end of this step is shown once it has run: the next frame,
+        // due at once.
+        bool sceneCame = eng::SceneManager::activations() != scenes;
+        bool drew = !sceneCame && eng::Graphics::renderFrameIfChanged();
         timings().afterDraw();
+        timings().frame(now, stepped, Clock::now());
+        if (sceneCame) {
+            due = Clock::now() + period;
+            continue;
+        }
         now = Clock::now();
         if (now < due) {
             int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;

@@ -22,6 +22,7 @@ struct Pending {
 };
 struct Preload {
     std::string name;
+    int framesToWait = 1;  // the frame that asks is drawn first (a loading screen's first frame)
     bool isBuilt = false;
     Built built;
 };
@@ -34,6 +35,7 @@ struct State {
     std::unique_ptr<Preload> preload;
     // The preparation of a scene already shown: finished before its first frame is drawn.
     std::unique_ptr<ScenePreparation> shownPrep;
+    uint64_t activations = 0;
 };
 State& st() {
     static State s;
@@ -71,6 +73,7 @@ void activate(Built&& b) {
     State& s = st();
     s.preload.reset();  // a preload is for the scene that comes next: this one, or none
     LoadedScenes::replaceActive(std::move(b.scene));
+    ++s.activations;
     if (b.prep && !b.prepDone) s.shownPrep = std::move(b.prep);
 }
 
@@ -155,6 +158,8 @@ Scene& SceneManager::persistentScene() { return LoadedScenes::persistent(); }
 void SceneManager::dontDestroyOnLoad(GameObject* obj) { LoadedScenes::keep(obj); }
 void SceneManager::forEachLoadedRoot(const std::function<void(GameObject&)>& f) { LoadedScenes::forEachRoot(f); }
 
+uint64_t SceneManager::activations() { return st().activations; }
+
 bool SceneManager::loadPending() {
     for (auto& p : st().pending)
         if (!p.async || (p.isBuilt && p.built.prepDone && p.async->allowSceneActivation)) return true;
@@ -176,8 +181,8 @@ void SceneManager::processPending() {
     struct FinishShown {
         ~FinishShown() { finishShown(); }
     } finishing;
-    // A preload asked for is built here, at the end of the frame that asked.
-    if (s.preload && !s.preload->isBuilt) {
+    // A preload asked for is built here, at the end of the frame after the one that asked.
+    if (s.preload && !s.preload->isBuilt && s.preload->framesToWait-- <= 0) {
         std::string error;
         Built b;
         if (build(s.preload->name, b, error)) {

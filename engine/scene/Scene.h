@@ -63,8 +63,9 @@ public:
     static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
     // Loads at once (outside the frame loop): start of the game, tests. False on failure.
     static bool loadNow(const std::string& name, std::string* error = nullptr);
-    // Builds the scene `name` aside at the end of this frame and prepares it over the frames that
-    // follow (a loading screen calls it for the scene it leads to). A later load of that scene,
+    // Builds the scene `name` aside at the end of the next frame (the frame that asks, a loading
+    // screen's first, is drawn first) and prepares it over the frames that follow (a loading
+    // screen calls it for the scene it leads to). A later load of that scene,
     // synchronous or not, shows the scene built here; a load of another scene drops it. A scene
     // that cannot be built is reported when it is loaded, not here.
     static void preload(const std::string& name);
@@ -78,6 +79,11 @@ public:
     // Roots of the active scene, then the persistent ones.
     static void forEachLoadedRoot(const std::function<void(GameObject&)>& f);
     static bool loadPending();
+    // Scenes made active so far (each load that took effect counts one). A scene made active at
+    // the end of a frame has not run yet: its components first run in the next frame, so a window
+    // shows the next frame rather than one drawn before the scene's first run (a camera fitted
+    // to the screen when it starts would show the room at the wrong zoom for a frame).
+    static uint64_t activations();
 
     // Engine internal (end of frame, by the scene loading system): this frame's share of the
     // preparations of scenes built aside, then the pending loads.

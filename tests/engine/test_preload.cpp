@@ -148,7 +148,9 @@ TEST_F(PreloadTest, InAWindowThePicturesComeOverSeveralFramesAndTheBarMoves) {
 TEST_F(PreloadTest, APreloadedSceneIsTheOneALaterLoadShows) {
     frame();
     SceneManager::preload("Room");
-    frame();  // built at the end of this frame
+    frame();  // this frame is drawn first
+    EXPECT_FALSE(SceneManager::preloaded("Room"));
+    frame();  // built at the end of this one
     frame();  // its pictures made (headless: all on the frame after the build)
     bool ready = false;
     EXPECT_TRUE(SceneManager::preloaded("Room", &ready));
@@ -166,6 +168,7 @@ TEST_F(PreloadTest, APreloadedSceneIsTheOneALaterLoadShows) {
 
     // A preload of one scene is dropped when another is loaded.
     SceneManager::preload("Room");
+    frame();
     frame();
     SceneManager::loadScene("Other");
     frame();
