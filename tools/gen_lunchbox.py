@@ -603,11 +603,22 @@ def selection_scene():
         row, col = (0, i) if i < 6 else (1, i - 6)
         x = -500 + col * 200 + (100 if row else 0)
         y = 60 - row * 230
+        number = obj("Number", None, [rect([0.5, 0], [0.5, 0], [0.5, 1], [0, 0], [80, 46]),
+                                      {"type": "Text", "text": str(n) if n <= 10 else "*", "fontSize": 36, "bold": True, "color": "#3b2a4a"}])
+        locked = n == 11  # the tray level waits behind a video until one has been watched to its end
+        children = [number]
+        if locked:
+            children.append(obj("UnlockTrayLevel", None, [rect([1, 1], [1, 1], [0.5, 0.5], [-20, -20], [80, 80]),
+                                                         {"type": "Image", "sprite": "video_badge"}, {"type": "Button"},
+                                                         {"type": "VideoAdButton"}]))
+        image = {"type": "Image", "sprite": thumb}
+        button = {"type": "Button"}
+        if locked:
+            image["color"] = [0.5, 0.5, 0.55, 1]
+            button["interactable"] = False
         buttons.append(obj(f"Level{i}Button", None, [
-            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, y], [180, 150]), {"type": "Image", "sprite": thumb}, {"type": "Button"},
-            {"type": "LunchButton", "target": "Selection", "method": "ChangeScene", "argument": i}],
-            [obj("Number", None, [rect([0.5, 0], [0.5, 0], [0.5, 1], [0, 0], [80, 46]),
-                                  {"type": "Text", "text": str(n) if n <= 10 else "*", "fontSize": 36, "bold": True, "color": "#3b2a4a"}])]))
+            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, y], [180, 150]), image, button,
+            {"type": "LunchButton", "target": "Selection", "method": "ChangeScene", "argument": i}], children))
     scene = {"objects": [
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#bfe6ff"}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/selection_bg", -20)]),
@@ -617,7 +628,12 @@ def selection_scene():
                                  "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]}]),
         obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
         obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
-                                                   home_button("MainMenu")])]}
+                                                   home_button("MainMenu")]),
+        # Back from a finished level an interstitial may be due; the video unlocks the tray level.
+        {"template": "AdManager"},
+        {"template": "AdAnnounce"},
+        {"template": "VideoUnlockUI",
+         "overrides": [{"component": "RewardedVideoScript", "fields": {"videoAdButton": ["Canvas/Levels/Level10Button/UnlockTrayLevel"]}}]}]}
     header = "// The level selection: one button per lunch-box level. Written by tools/gen_lunchbox.py.\n"
     write(os.path.join(ROOT, "content/scenes/SelectionScene.json"), header + json.dumps(scene, indent=1) + "\n")
 
@@ -660,6 +676,9 @@ def tours(all_comps, tray_info):
     # the tray level
     lines = ["# The tray level: from the main menu to the selection, open each tray, collect its food, shut the lid,",
              "# a sticker, next, and back to the selection.", *MENU_TO_SELECTION,
+             "# the tray level is locked behind a video: watch it to its end first",
+             "click Canvas/Levels/Level10Button/UnlockTrayLevel", "wait 0.2",
+             "click VideoUnlockUI/Ask/Panel/Yes", "wait 5.6", "dump unlocked.json", "click AdCard/Close", "wait 0.3",
              "click Canvas/Levels/Level10Button", f"wait {THROUGH_LOADING}"]
     for t in range(3):
         bx, by = tray_info["buttons"][t]

@@ -19,7 +19,18 @@ const char* toString(ProgressionStatus s) {
     }
     return "?";
 }
-const char* toString(AdAction a) { return a == AdAction::FailedShow ? "failedShow" : "rewardReceived"; }
+const char* toString(AdAction a) {
+    switch (a) {
+        case AdAction::FailedShow: return "failedShow";
+        case AdAction::RewardReceived: return "rewardReceived";
+        case AdAction::Request: return "request";
+        case AdAction::Loaded: return "loaded";
+        case AdAction::FailedLoad: return "failedLoad";
+        case AdAction::Show: return "show";
+        case AdAction::Closed: return "closed";
+    }
+    return "?";
+}
 const char* toString(AdType t) {
     switch (t) {
         case AdType::RewardedVideo: return "rewardedVideo";

@@ -23,7 +23,9 @@
 namespace eng {
 
 enum class ProgressionStatus { Start, Complete, Fail };
-enum class AdAction { FailedShow, RewardReceived };
+// What happened to an ad: the two results the game reports for rewarded videos (failed show,
+// reward received), and every step of the ad networks' own cycle.
+enum class AdAction { FailedShow, RewardReceived, Request, Loaded, FailedLoad, Show, Closed };
 enum class AdType { RewardedVideo, Interstitial, Banner };
 
 const char* toString(ProgressionStatus s);

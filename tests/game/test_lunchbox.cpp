@@ -471,8 +471,14 @@ TEST_F(LunchScene, EveryAnalyticsIdentifierIsSentAsWritten) {
         return e["status"].get<std::string>() + " " + e["part1"].get<std::string>() + "|" + e["part2"].get<std::string>() + "|" +
                std::to_string(e["score"].get<int>());
     };
-    ASSERT_FALSE(eng::Analytics::sent().empty());
-    EXPECT_EQ(progression(eng::Analytics::sent().back()), "start Level31|Level 31 Start|4");
+    // The last progression event (the ad manager's own ad events may come after it).
+    auto lastProgression = [] {
+        nlohmann::ordered_json found = {{"status", ""}, {"part1", ""}, {"part2", ""}, {"score", -1}};
+        for (const auto& e : eng::Analytics::sent())
+            if (e["kind"] == "progression") found = e;
+        return found;
+    };
+    EXPECT_EQ(progression(lastProgression()), "start Level31|Level 31 Start|4");
 
     struct Case {
         std::function<void()> call;
@@ -512,7 +518,7 @@ TEST_F(LunchScene, EveryAnalyticsIdentifierIsSentAsWritten) {
     seconds(5.0f);  // the handler's trip back to the selection, through the loading screen
     ASSERT_EQ(eng::SceneManager::activeScene()->name(), "SelectionScene");
     frames(2);
-    EXPECT_EQ(progression(eng::Analytics::sent().back()), "start Selection|SelectionSceneStart|0");
+    EXPECT_EQ(progression(lastProgression()), "start Selection|SelectionSceneStart|0");
     auto* sel = eng::GameObject::findObjectOfType<SelectionScene>();
     ASSERT_NE(sel, nullptr);
     sel->ChangeScene(0);
