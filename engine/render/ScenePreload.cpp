@@ -32,6 +32,7 @@ double frameBudgetMs() {
 class PlanCollector final : public DrawContext {
 public:
     Affine space{};
+    bool firstFrame = true;  // what is drawn now is in the scene's first frame
     std::vector<SdlCanvas::SpriteUse> uses;
     std::vector<uint64_t> seen;  // sprites with a planned draw
 
@@ -43,7 +44,7 @@ public:
     void drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2, Vec2 localSize, Vec2 uv0, Vec2 uv1, Color,
                           float localPerPixel) override {
         if (sprite.solid() || sprite.file().empty() || localSize.x == 0 || localSize.y == 0) return;
-        uses.push_back({&sprite, space * xf, localSize, uv0, uv1, localPerPixel});
+        uses.push_back({&sprite, space * xf, localSize, uv0, uv1, localPerPixel, firstFrame});
         seen.push_back(sprite.uid());
     }
     void drawPolygon(const Vec2*, int, Color) override {}
@@ -70,15 +71,22 @@ Camera* sceneCamera(const Scene& scene) {
     return first;
 }
 
-void planRenderers(const GameObject& top, PlanCollector& out) {
+// `view`: the world the first frame shows; null: none of it is in the first frame (a template).
+void planRenderers(const GameObject& top, PlanCollector& out, const Bounds2D* view) {
     const_cast<GameObject&>(top).visit([&](GameObject& g) {
         for (auto& c : g.components())
-            if (auto* r = dynamic_cast<Renderer2D*>(c.get()); r && !r->destroyRequested()) r->drawPlanned(out);
+            if (auto* r = dynamic_cast<Renderer2D*>(c.get()); r && !r->destroyRequested()) {
+                Bounds2D b = view ? r->bounds() : Bounds2D{};
+                out.firstFrame = view && !b.empty && b.intersects(*view);
+                r->drawPlanned(out);
+            }
     });
+    out.firstFrame = true;
 }
 
-// Output pixels per world unit of the scene's camera once the scene runs; 0 without a camera.
-float worldScale(const Scene& scene) {
+// Output pixels per world unit of the scene's camera once the scene runs, and the world its first
+// frame shows; 0 without a camera.
+float worldScale(const Scene& scene, Bounds2D& view) {
     Camera* cam = sceneCamera(scene);
     if (!cam) return 0;
     float size = cam->orthographicSize;
@@ -91,7 +99,11 @@ float worldScale(const Scene& scene) {
         });
     if (planned > 0) size = planned;
     if (!(size > 0)) return 0;
-    return Graphics::gameView().h / (2.f * size);
+    const Rect v = Graphics::gameView();
+    const Vec3 at = cam->transform().position();
+    const float halfW = size * v.w / v.h;
+    view = Bounds2D{{at.x - halfW, at.y - size}, {at.x + halfW, at.y + size}, false};
+    return v.h / (2.f * size);
 }
 
 std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<AssetUse>& assets,
@@ -100,18 +112,19 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
     const Rect view = Graphics::gameView();
     if (view.w <= 0 || view.h <= 0) return {};
     // World: through the camera, positions aside (every renderer, in view or not, is planned).
-    const float k = worldScale(scene);
+    Bounds2D firstView;
+    const float k = worldScale(scene, firstView);
     if (k > 0) {
         out.space = Affine{};
         out.space.m[0][0] = k;
         out.space.m[1][1] = -k;
-        for (auto& root : scene.roots()) planRenderers(*root, out);
+        for (auto& root : scene.roots()) planRenderers(*root, out, &firstView);
         for (const AssetUse& a : assets) {
             if (a.kind != Template::kAssetKind) continue;
             auto t = Assets::get<Template>(a.name);
             if (!t || !t->root_) continue;
             keep.push_back(t);
-            planRenderers(t->root(), out);
+            planRenderers(t->root(), out, nullptr);
         }
     }
     // Screen passes, in screen pixels of the view.
@@ -130,7 +143,7 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
             Affine m{};
             m.m[0][0] = k;
             m.m[1][1] = -k;
-            out.uses.push_back({s.get(), m, s->size(), {0, 0}, {1, 1}, 0});
+            out.uses.push_back({s.get(), m, s->size(), {0, 0}, {1, 1}, 0, false});
         }
     return std::move(out.uses);
 }
@@ -157,6 +170,10 @@ public:
     }
     void finish() override {
         if (SdlCanvas* c = canvas()) c->finishPreload(id_);
+    }
+    bool finishFirstFrame() override {
+        SdlCanvas* c = canvas();
+        return !c || c->finishFirstFrame(id_);
     }
 
 private:

@@ -607,8 +607,11 @@ bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
     return true;
 }
 
-void SdlCanvas::PreloadBatch::work() {
-    for (size_t i; !cancel && (i = next++) < pieces.size();) {
+void SdlCanvas::PreloadBatch::work(bool onlyFirstFrame) {
+    for (;;) {
+        size_t i = next.load();
+        if (cancel || i >= pieces.size() || (onlyFirstFrame && !pieces[i].job->firstFrame)) return;
+        if (!next.compare_exchange_weak(i, i + 1)) continue;
         const PreloadPiece& piece = pieces[i];
         PreloadJob& j = *piece.job;
         if (piece.h == j.h) {
@@ -680,6 +683,7 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
         j->w = w;
         j->h = h;
         j->svg = e.svg;
+        j->firstFrame = u.firstFrame;
         batch->jobs.push_back(std::move(j));
     }
     if (batch->jobs.empty()) return 0;
@@ -698,6 +702,7 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
         }
     }
     std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [](const PreloadPiece& a, const PreloadPiece& b) {
+        if (a.job->firstFrame != b.job->firstFrame) return a.job->firstFrame;
         return int64_t(a.job->w) * a.h > int64_t(b.job->w) * b.h;
     });
     PreloadBatch* b = batch.get();
@@ -765,6 +770,24 @@ void SdlCanvas::finishPreload(PreloadId id) {
     for (auto& j : b.jobs)
         if (!j->taken && j->ready) takePreloaded(*j);
     preloads_.erase(it);
+}
+
+bool SdlCanvas::finishFirstFrame(PreloadId id) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return true;
+    PreloadBatch& b = *it->second;
+    b.work(true);
+    for (auto& j : b.jobs)
+        while (j->firstFrame && !j->ready && !b.cancel) std::this_thread::yield();  // a worker's last band
+    for (auto& j : b.jobs)
+        if (!j->taken && j->firstFrame) {  // only these: what comes when does not hang on the workers' pace
+            takePreloaded(*j);
+            ++b.taken;
+        }
+    if (b.taken < b.jobs.size()) return false;
+    b.join();
+    preloads_.erase(it);
+    return true;
 }
 
 float SdlCanvas::preloadProgress(PreloadId id) const {

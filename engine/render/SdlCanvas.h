@@ -65,6 +65,7 @@ public:
         Vec2 localSize;
         Vec2 uv0, uv1;
         float localPerPixel;
+        bool firstFrame = true;  // a preload: drawn in the scene's first frame (else later, if ever)
     };
     void prepare(const std::vector<SpriteUse>& uses);
     // The picture size a draw needs once its size holds (`u.xf` in output pixels). False when it
@@ -81,6 +82,9 @@ public:
     bool stepPreload(PreloadId id, double budgetMs);
     // Waits for the batch's workers and uploads everything left.
     void finishPreload(PreloadId id);
+    // Makes (working with the workers) and uploads the pictures of the batch that the scene's
+    // first frame draws; the rest go on in the background. True when the batch is done.
+    bool finishFirstFrame(PreloadId id);
     // Share of the batch uploaded, 0..1 (1 for a batch that is done or unknown).
     float preloadProgress(PreloadId id) const;
     // Forgets the batch (its workers stop after the picture they are on).
@@ -150,6 +154,7 @@ private:
         std::atomic<int> bandsLeft{1};
         std::atomic<bool> bandFailed{false};
         std::atomic<bool> ready{false};
+        bool firstFrame = false;
         bool opaque = false;  // written with surf, read once ready
         bool taken = false;
     };
@@ -164,7 +169,9 @@ private:
         std::atomic<bool> cancel{false};
         std::vector<std::thread> workers;
         size_t taken = 0;
-        void work();  // takes pieces until none are left
+        // Takes pieces until none are left (or, with onlyFirstFrame, none of the first frame's:
+        // they come first).
+        void work(bool onlyFirstFrame = false);
         void join();
         ~PreloadBatch();
     };

@@ -35,6 +35,7 @@ struct State {
     std::unique_ptr<Preload> preload;
     // The preparation of a scene already shown: finished before its first frame is drawn.
     std::unique_ptr<ScenePreparation> shownPrep;
+    bool shownPending = false;  // its first frame's pictures are still to be made
     uint64_t activations = 0;
 };
 State& st() {
@@ -74,14 +75,18 @@ void activate(Built&& b) {
     s.preload.reset();  // a preload is for the scene that comes next: this one, or none
     LoadedScenes::replaceActive(std::move(b.scene));
     ++s.activations;
-    if (b.prep && !b.prepDone) s.shownPrep = std::move(b.prep);
+    s.shownPrep.reset();  // the scene before's, if it was still going
+    if (b.prep && !b.prepDone) {
+        s.shownPrep = std::move(b.prep);
+        s.shownPending = true;
+    }
 }
 
+// The scene just shown gets what its first frame draws; the rest comes over the next frames.
 void finishShown() {
     State& s = st();
-    if (!s.shownPrep) return;
-    auto prep = std::move(s.shownPrep);
-    prep->finish();
+    if (s.shownPrep && s.shownPending && s.shownPrep->finishFirstFrame()) s.shownPrep.reset();
+    s.shownPending = false;
 }
 
 void reportFailure(const std::string& name, const std::string& error) {
@@ -174,6 +179,7 @@ void SceneManager::stepPreparations() {
         if (p.built.prep) p.async->progress = 0.5f + 0.4f * (p.built.prepDone ? 1.f : p.built.prep->progress());
     }
     if (s.preload && s.preload->isBuilt) stepPrep(s.preload->built);
+    if (s.shownPrep && !s.shownPending && s.shownPrep->step()) s.shownPrep.reset();
 }
 
 void SceneManager::processPending() {
@@ -243,6 +249,7 @@ void SceneManager::resetAll() {
     s.pending.clear();
     s.preload.reset();
     s.shownPrep.reset();
+    s.shownPending = false;
     LoadedScenes::reset();
 }
 

@@ -16,7 +16,8 @@ class GameObject;
 // Work done on a scene that has been built but is not shown yet: the drawing module rasterises
 // the pictures it will draw, so that its first frame does not stall. A scene built aside (an
 // asynchronous load, a preload) is shown only once its preparation is done; a scene shown at once
-// (a synchronous load) has what is left of it finished before its first frame is drawn.
+// (a synchronous load) has what its first frame needs finished before that frame is drawn, and the
+// rest over the frames after.
 class ScenePreparation {
 public:
     virtual ~ScenePreparation() = default;
@@ -26,6 +27,12 @@ public:
     virtual float progress() const = 0;
     // Does what is left, now.
     virtual void finish() = 0;
+    // Does, now, what the scene's first frame needs (the scene is being shown); true when nothing
+    // is left, else the rest goes on over the next frames.
+    virtual bool finishFirstFrame() {
+        finish();
+        return true;
+    }
 };
 
 // Progress of an asynchronous load.

@@ -185,6 +185,13 @@ TEST_F(PreloadTest, ASynchronousLoadHasItsPicturesBeforeItsFirstFrame) {
     Graphics::renderFrame();
     EXPECT_EQ(Graphics::rasterisations(), loaded);
     EXPECT_TRUE(near(at({0, 0}), kRed));
+    // The pictures the first frame does not show (the toy off and out of view, the template, the
+    // sprite only referred to) come after it, and then the room has them all.
+    frame();
+    const long all = Graphics::rasterisations();
+    EXPECT_GT(all, loaded);
+    showEverything();
+    EXPECT_EQ(Graphics::rasterisations(), all);
 }
 
 TEST_F(PreloadTest, ASpriteThatCannotBeDrawnDoesNotStopTheLoad) {
