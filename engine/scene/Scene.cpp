@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -74,6 +75,7 @@ void activate(Built&& b) {
     State& s = st();
     s.preload.reset();  // a preload is for the scene that comes next: this one, or none
     LoadedScenes::replaceActive(std::move(b.scene));
+    Input::forgetBackKey();  // the back press that left the scene before is not the new one's
     ++s.activations;
     s.shownPrep.reset();  // the scene before's, if it was still going
     if (b.prep && !b.prepDone) {
