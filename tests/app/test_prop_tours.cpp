@@ -180,3 +180,16 @@ TEST_F(PropTours, HomeToysGoIntoTheCupboardAndTheChestAndComeOut) {
     EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
     EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
 }
+
+// With the door open, the toys beside it are still toys: the arrow that leads on stands in the
+// doorway and no press on the floor next to it leaves the room.
+TEST_F(PropTours, HomeDoorArrowStandsInTheDoorway) {
+    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeDoor.script", "station.json", "Home"), 0);
+    Json open = dumpq::read(dir / "home_door_open.json");
+    EXPECT_EQ(open["scene"], "Home");
+    EXPECT_TRUE(active(open, "Door/Open"));
+    EXPECT_TRUE(active(open, "Door/DoorCanvas/GoButton"));
+    EXPECT_EQ(dumpq::sounds(open, "SoundManager/effectSource", "pick", true), 1);  // the cake answered the tap
+    Json d = dumpq::read(dir / "station.json");
+    EXPECT_EQ(d["scene"], "Station");
+}
