@@ -64,10 +64,12 @@ void DoorScripts::keepButtonInTheDoorway() {
     eng::Canvas* canvas = b->gameObject().getComponentInParent<eng::Canvas>();
     if (!sr || !rt || !canvas || canvas->scaleFactor() <= 0) return;
     // The button's parent fills the canvas; its anchored position is measured from the anchor box's
-    // point under the pivot, so place the pivot where the doorway's centre is on the screen.
+    // point under the pivot, so place the button's centre on that point of the doorway.
     eng::Bounds2D doorway = sr->bounds();
     if (doorway.empty) return;
-    eng::Vec2 c = doorway.center();
+    // In the upper part of the doorway: the door below it and its open leaf still take the press
+    // that closes it.
+    eng::Vec2 c{doorway.center().x, doorway.min.y + 0.7f * doorway.size().y};
     eng::Vec3 s = cam->worldToScreenPoint({c.x, c.y, 0});
     eng::Vec2 size = canvas->size();
     eng::Vec2 box = rt->rectSize();
