@@ -84,11 +84,7 @@ void _1MainMenu::start() {
 }
 
 void _1MainMenu::update() {
-    if (eng::Input::backKeyDown()) backPressedHere_ = true;
-    if (!eng::Input::backKeyUp()) return;
-    bool pressedHere = backPressedHere_;
-    backPressedHere_ = false;
-    if (!pressedHere || GameManager::ForUI) return;
+    if (!eng::Input::backKeyUp() || GameManager::ForUI) return;
     screen_.hold(ClaimKind::UI);
     playClip(&SoundManager::buttonClick);
     setActive(ExitPopup, true);

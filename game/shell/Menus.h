@@ -50,9 +50,6 @@ private:
     void VisitWebsitePolicy();
     void startPlay();
     Claim screen_;  // held while a popup is open and between play and the load
-    // The back key went down while this menu ran: a press made in the room before (its release
-    // arriving here once the menu has loaded) does not ask to leave the game.
-    bool backPressedHere_ = false;
 };
 
 class MainMenu : public eng::Component {
