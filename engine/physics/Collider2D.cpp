@@ -87,6 +87,13 @@ ENG_COMPONENT(Collider2D, "Collider2D", [](auto& t) {
     t.noFactory();
     t.field("isTrigger", &Collider2D::isTrigger);
     t.field("offset", &Collider2D::offset);
+    // The dump shows what a collider does in the world now: its trigger flag and its world box
+    // (null when empty: disabled, or on an inactive object).
+    t.dumpExtra([](const Collider2D& c, Json& out) {
+        out["isTrigger"] = c.isTrigger;
+        Bounds2D b = c.bounds();
+        out["bounds"] = b.empty ? Json(nullptr) : Json::array({b.min.x, b.min.y, b.max.x, b.max.y});
+    });
 });
 
 ENG_COMPONENT(BoxCollider2D, "BoxCollider2D", [](auto& t) {

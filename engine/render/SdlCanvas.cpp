@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -125,7 +126,15 @@ bool SdlCanvas::rasterise(const Sprite& s, SpriteRasters& e, int w, int h, Raste
     if (!e.png) {
         if (e.svgText.empty()) {
             std::ifstream in(s.file(), std::ios::binary);
-            e.svgText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::error_code ec;
+            // A folder put in the file's place since it was loaded would throw on reading.
+            if (in && std::filesystem::is_regular_file(s.file(), ec)) {
+                try {
+                    e.svgText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                } catch (const std::exception&) {
+                    e.svgText.clear();
+                }
+            }
             if (e.svgText.empty()) {
                 SDL_SetError("the file cannot be read");
                 return false;

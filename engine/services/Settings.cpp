@@ -224,7 +224,8 @@ bool Settings::save(std::string* error) {
     }
     if (!ok) {
         fs::remove(tmp, ec);
-        Log::warning("settings: not saved: " + err);
+        if (err != lastSaveError_) Log::warning("settings: not saved: " + err);
+        lastSaveError_ = err;
         if (error) *error = err;
         return false;
     }
@@ -235,6 +236,7 @@ bool Settings::save(std::string* error) {
         ::close(dfd);
     }
     dirty_ = false;
+    lastSaveError_.clear();
     return true;
 }
 

@@ -1,0 +1,136 @@
+// "Home" as a child plays it, through the executable's script and dump: the faults found by
+// playing it in a window and by long random-touch runs, each with the script that showed it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/App.h"
+#include "engine/core/Log.h"
+#include "tests/app/DumpQuery.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+class PlayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pp_faults_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    app::Options options(const std::string& script, const std::string& scene = "Home") {
+        std::ofstream(dir / "run.script") << script;
+        app::Options o;
+        o.headless = true;
+        o.scene = scene;
+        o.script = (dir / "run.script").string();
+        o.dataDir = (dir / "data").string();
+        o.outDir = dir.string();
+        o.dump = (dir / "end.json").string();
+        return o;
+    }
+    int play(const std::string& script, const std::string& scene = "Home") { return app::run(options(script, scene)); }
+    Json end() { return dumpq::read(dir / "end.json"); }
+    static const Json& object(const Json& d, const std::string& path) { return dumpq::object(d, path); }
+    static double x(const Json& o) { return o["position"][0].get<double>(); }
+    static double y(const Json& o) { return o["position"][1].get<double>(); }
+    fs::path dir;
+};
+
+// Sets an environment variable for one scope.
+struct ScopedEnv {
+    std::string name;
+    std::string old;
+    bool had;
+    ScopedEnv(const char* n, const std::string& value) : name(n) {
+        const char* o = std::getenv(n);
+        had = o != nullptr;
+        if (had) old = o;
+        ::setenv(n, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had)
+            ::setenv(name.c_str(), old.c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+};
+
+}  // namespace
+
+// ---- the executable and its outputs ----
+
+TEST_F(PlayRun, ATouchOnTheFirstFrameOfTheSceneReachesTheItemUnderIt) {
+    // The camera's zoom is fitted at the scene's first run; the script's first touch waits for it.
+    ASSERT_EQ(play("down -5.4 -2.1\n"
+                   "frames 1\n"
+                   "dump held.json\n"
+                   "up\n"
+                   "wait 1\n"),
+              0);
+    Json held = dumpq::read(dir / "held.json");
+    EXPECT_EQ(held["statics"]["ItemMover.selectedItem"], "Kite");  // carried at the root
+}
+
+TEST_F(PlayRun, AHeadlessRunWithoutADataFolderLeavesThePlayersSettingsAlone) {
+    // The player's own store says the camera was fitted for this shape at size 4: a headless run
+    // must neither read that nor write anything there.
+    fs::path home = dir / "home";
+    fs::create_directories(home / "pretend-play");
+    const std::string stored = R"({"format": 1, "ints": {}, "floats": {"CameraSize": 4.0, "CameraSizeShape": 1.7777778}, "strings": {}})";
+    std::ofstream(home / "pretend-play" / "settings.json") << stored;
+    ScopedEnv xdg("XDG_DATA_HOME", home.string());
+
+    app::Options o = options("wait 0.2\n");
+    o.dataDir.clear();
+    ASSERT_EQ(app::run(o), 0);
+    Json d = end();
+    EXPECT_NEAR(d["settings"]["CameraSize"].get<double>(), 2.89, 0.011) << "fitted afresh, not read from the player's store";
+    std::ifstream in(home / "pretend-play" / "settings.json");
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, stored);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "pretend-play"), fs::directory_iterator()), 1);
+
+    // A second run starts as fresh as the first: nothing it stored carries over.
+    ASSERT_EQ(app::run(o), 0);
+    EXPECT_NEAR(end()["settings"]["CameraSize"].get<double>(), 2.89, 0.011);
+}
+
+TEST_F(PlayRun, TheDumpShowsEachCollidersTriggerFlagAndWorldBox) {
+    ASSERT_EQ(play("wait 0.1\n"), 0);
+    Json d = end();
+    const Json& kite = dumpq::component(d, "Room/Kite", "BoxCollider2D");
+    EXPECT_EQ(kite["isTrigger"], false);
+    ASSERT_TRUE(kite["bounds"].is_array());
+    EXPECT_LT(kite["bounds"][0].get<double>(), -5.4);
+    EXPECT_GT(kite["bounds"][2].get<double>(), -5.4);
+    EXPECT_LT(kite["bounds"][1].get<double>(), kite["bounds"][3].get<double>());
+    const Json& table = dumpq::component(d, "Room/Table/TableTop", "BoxCollider2D");
+    EXPECT_EQ(table["isTrigger"], true) << "a placing area's collider is a trigger";
+}
+
+TEST_F(PlayRun, AReadOnlyDataFolderIsReportedOnce) {
+    if (::geteuid() == 0) {
+        // root writes anywhere: a file in the folder's place stands in for a folder it cannot write.
+        std::ofstream(dir / "data") << "not a folder";
+    } else {
+        fs::create_directories(dir / "data");
+        fs::permissions(dir / "data", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    eng::Log::clear();
+    ASSERT_EQ(play("wait 0.1\n"), 0);
+    int warnings = 0;
+    for (const std::string& l : eng::Log::lines())
+        if (l.find("settings: not saved") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    fs::permissions(dir / "data", fs::perms::owner_all, fs::perm_options::add);
+}
