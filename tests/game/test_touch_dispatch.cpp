@@ -90,6 +90,10 @@ TEST_F(Dispatch, PublishesHalfTheBackgroundHeightAndTheMultiTouchSetting) {
     EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 3.f);
     EXPECT_EQ(MainScript::instance.get(), w.mainScript);
     EXPECT_FALSE(eng::Input::multiTouchEnabled());
+
+    // The next scene's dispatcher has no background: it does not keep this one's height.
+    gw::spawn("NextScenesDispatcher", nullptr, [](eng::GameObject& g) { g.addComponent<MainScript>(); });
+    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 0.f);
 }
 
 TEST_F(Dispatch, ListenerThatIsDisabledHearsNothing) {

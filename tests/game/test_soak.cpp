@@ -1,0 +1,42 @@
+// A short random-touch soak over "Home": a few thousand seeded touches, cancels and presses within
+// 50 ms of a release among them, with the play world's invariants checked at every quiet moment.
+#include "engine/scene/SceneFiles.h"
+#include "engine/services/Settings.h"
+#include "tests/game/GameWorld.h"
+#include "tools/soak/Soak.h"
+
+namespace {
+
+struct HomeSoak : ::testing::TestWithParam<uint64_t> {
+    eng::Engine engine;
+    void SetUp() override {
+        ResetSharedGameState();
+        eng::Screen::setSize(1280, 720);
+        eng::Random::seed(1);
+        eng::Settings::shared().deleteAll();
+        eng::SceneFiles::install();
+        std::string error;
+        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
+        ASSERT_TRUE(eng::SceneManager::loadNow("Home", &error)) << error;
+        engine.step(gw::kDt);
+    }
+    void TearDown() override {
+        eng::Settings::shared().deleteAll();
+        ResetSharedGameState();
+    }
+};
+
+TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
+    soak::Soak s(GetParam(), [this] { engine.step(gw::kDt); }, gw::kDt);
+    soak::Figures f = s.run(1500, 12, 2.5f);
+    EXPECT_GE(f.touches, 1500);
+    EXPECT_GT(f.cancels, 50);
+    EXPECT_GT(f.quickPresses, 200);
+    EXPECT_GT(f.pickUps, 300) << "the soak must carry items, not only pan";
+    EXPECT_EQ(f.sceneChanges, 0);
+    for (const std::string& line : f.failures) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HomeSoak, ::testing::Values(uint64_t(1), uint64_t(2)));
+
+}  // namespace
