@@ -11,7 +11,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Screen.h"
-#include "game/core/SharedState.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
 #include "game/items/Interactable.h"
@@ -42,7 +41,6 @@ struct Room {
     std::vector<eng::Ref<eng::Collider2D>> areas;
 
     Room() {
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         auto* cam = eng::GameObject::create("Main Camera");
         cam->tag = "MainCamera";

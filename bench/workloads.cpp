@@ -433,7 +433,7 @@ void gameDrop() {
         double tx = r7.u(24, 27.75), ty = r7.u(5.5, 8.5);
         eng::Vec2 T = world(tx, ty);
         it->transform().setPosition({T.x, T.y, 0});  // let go here, as the mover leaves it
-        ItemMover::stop = true;
+        it->holdDragLock();  // as the mover leaves it
         auto t0 = Clock::now();
         it->InteractedWith();
         double us = usSince(t0);

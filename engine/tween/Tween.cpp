@@ -114,17 +114,30 @@ Tween add(const Object* target, float duration, std::function<void()> startup, s
 
 bool targetAlive(const TweenData& d) { return d.target.isNull() || ObjectTable::get(d.target) != nullptr; }
 
-void finish(TweenData& d, bool complete) {
+// A tween that ends lets go of its callbacks at once, and of whatever they captured with them (a
+// claim, a handle): a killed tween's completion can never run, so it must not keep them alive.
+void complete(TweenData& d) {
+    std::function<void()> done = std::move(d.onComplete);
+    d.onComplete = nullptr;
+    d.onStart = nullptr;
+    d.startup = nullptr;
+    if (done && (d.owner.isNull() || ObjectTable::get(d.owner))) done();
+}
+
+void finish(TweenData& d, bool withCompletion) {
     if (d.dead) return;
     d.dead = true;
-    if (complete) {
+    if (withCompletion) {
         if (!d.started) {
             d.started = true;
             if (d.startup) d.startup();
         }
         d.apply(1.f);
-        if (d.onComplete && (d.owner.isNull() || ObjectTable::get(d.owner))) d.onComplete();
+        complete(d);
     }
+    d.onComplete = nullptr;
+    d.onStart = nullptr;
+    d.startup = nullptr;
 }
 
 // Helpers for transform tweens: capture a handle, never the transform itself.
@@ -363,6 +376,9 @@ int Tweens::killAll() {
     for (auto& d : s.list)
         if (!d->dead) {
             d->dead = true;
+            d->onComplete = nullptr;
+            d->onStart = nullptr;
+            d->startup = nullptr;
             ++n;
         }
     if (!s.updating) {
@@ -430,7 +446,7 @@ void Tweens::update(float dt) {
             continue;
         }
         d->dead = true;
-        if (d->onComplete && (d->owner.isNull() || ObjectTable::get(d->owner))) d->onComplete();
+        complete(*d);
     }
     // Drop finished tweens (only when some ended: most frames nothing does).
     bool anyDead = false;

@@ -2,18 +2,14 @@
 
 #include "engine/core/Layers.h"
 
-bool GameManager::showAds = false;
+const ClaimFlag GameManager::ForUI{ClaimKind::UI, "GameManager.ForUI"};
+PlayValue<int> GameManager::counter{"GameManager.counter", 0};
+PlayValue<int> GameManager::selectedlevelNo{"GameManager.selectedlevelNo", 0};
+PlayValue<bool> GameManager::showAds{"GameManager.showAds", false};
 
 GameManager& GameManager::Instance() {
     static GameManager record;
     return record;
-}
-
-void GameManager::Reset() {
-    ForUI = false;
-    counter = 0;
-    selectedlevelNo = 0;
-    showAds = false;
 }
 
 namespace {

@@ -2,22 +2,24 @@
 // The shared record of the whole game and the names that scenes and code share.
 #include <string_view>
 
-// Lives from first use to the end of the application; no scene owns it.
+#include "game/core/Claims.h"
+#include "game/core/PlayState.h"
+
+// Lives as long as the game runs (no scene owns it): its fields are play-state values of the
+// running engine. `GameManager::Instance().counter` and `GameManager::counter` name the same value.
 class GameManager {
 public:
     static GameManager& Instance();
 
-    // A popup or menu holds the screen: world and lunch-box input is ignored.
-    bool ForUI = false;
+    // A popup or menu holds the screen: world and lunch-box input is ignored. Taken as a
+    // Claim::take(ClaimKind::UI), never written.
+    static const ClaimFlag ForUI;
     // Completed groups of the current lunch-box section.
-    int counter = 0;
+    static PlayValue<int> counter;
     // The chosen lunch-box level.
-    int selectedlevelNo = 0;
+    static PlayValue<int> selectedlevelNo;
     // An interstitial advertisement is due.
-    static bool showAds;
-
-    // Back to the values of a fresh start (a new run in the same process: tests, replays).
-    void Reset();
+    static PlayValue<bool> showAds;
 
 private:
     GameManager() = default;

@@ -7,7 +7,7 @@
 #include "game/input/MainScript.h"
 
 eng::Ref<CameraController> CameraController::instance;
-bool CameraController::stop = false;
+const ClaimFlag CameraController::stop{ClaimKind::Pan, "CameraController.stop"};
 
 void CameraController::awake() { instance = this; }
 

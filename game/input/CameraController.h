@@ -1,6 +1,7 @@
 #pragma once
 // Pans the main orthographic camera sideways with the finger, within the background's edges.
 // Whatever else takes a press sets `stop`, which freezes the pan until it is cleared.
+#include "game/core/Claims.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -9,7 +10,7 @@ class CameraController : public eng::Component {
 public:
     static eng::Ref<CameraController> instance;
     // Pan lock: while true the camera neither starts nor continues a pan.
-    static bool stop;
+    static const ClaimFlag stop;
 
     float minimum_CameraX = 0;
     float maximum_CameraX = 0;

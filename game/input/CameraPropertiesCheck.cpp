@@ -8,7 +8,7 @@
 #include "engine/core/Registry.h"
 #include "engine/services/Settings.h"
 
-float CameraPropertiesCheck::cameraSize = 0;
+PlayValue<float> CameraPropertiesCheck::cameraSize{"CameraPropertiesCheck.cameraSize", 0, NotDumped};
 
 namespace {
 constexpr const char* kKey = "CameraSize";

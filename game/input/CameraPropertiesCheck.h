@@ -3,6 +3,7 @@
 // width comes nearest 10.24 world units without crossing it, stored under "CameraSize" so later
 // starts reuse it. The stored size is fitted again when the screen has another shape than the one
 // it was fitted for, or when it is not a size any screen gives (a damaged or hand-edited store).
+#include "game/core/PlayState.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -13,7 +14,7 @@ public:
     static constexpr float kStep = 0.01f;
 
     // The fitted orthographic size.
-    static float cameraSize;
+    static PlayValue<float> cameraSize;
 
     eng::Ref<eng::Camera> mainCam;
     // Measurement markers: moved to the world points of the screen's lower-left and lower-right corners.

@@ -8,7 +8,7 @@ eng::Ref<MainScript> MainScript::instance;
 TouchBegin MainScript::OnMouseDown;
 TouchMoved MainScript::OnMouseMoved;
 TouchEnded MainScript::OnMouseEnded;
-float MainScript::maxHeightFromCenter = 0;
+PlayValue<float> MainScript::maxHeightFromCenter{"MainScript.maxHeightFromCenter", 0, NotDumped};
 
 namespace {
 bool pressBlockedByUi(eng::Vec2 screenPos) {

@@ -2,6 +2,7 @@
 // The touch dispatcher of a play-world scene: turns the first touch into press, move and release
 // events, and publishes a few facts about the scene (its background, half the background's height,
 // the rearmost drawing order of items on the ground).
+#include "game/core/PlayState.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
@@ -24,7 +25,7 @@ public:
     static TouchEnded OnMouseEnded;
 
     // Half the height of the background sprite's bounds, in world units.
-    static float maxHeightFromCenter;
+    static PlayValue<float> maxHeightFromCenter;
 
     bool multiTouch = false;
     // The scene's background (carries a sprite renderer): camera and character-bar limits.

@@ -8,7 +8,7 @@
 #include "game/input/ActionHandler.h"
 
 eng::Ref<TouchController> TouchController::instance;
-bool TouchController::IsStop = false;
+PlayValue<bool> TouchController::IsStop{"TouchController.IsStop", false, NotDumped};
 
 void TouchController::awake() { instance = this; }
 

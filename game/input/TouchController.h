@@ -1,6 +1,7 @@
 #pragma once
 // A small dispatcher for objects that carry an ActionHandler: it picks the frontmost such object
 // under the pointer and calls its press, drag and release actions.
+#include "game/core/PlayState.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -9,7 +10,7 @@ class TouchController : public eng::Component {
 public:
     static eng::Ref<TouchController> instance;
     // While true, the pointer is ignored.
-    static bool IsStop;
+    static PlayValue<bool> IsStop;
 
     eng::Ref<eng::Camera> camera;
     eng::Ref<eng::GameObject> SelectedItem;

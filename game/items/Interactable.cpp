@@ -209,7 +209,7 @@ void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 void Interactable::ResetMe() {
     if (deleteOnReset) {
         eng::GameObject::destroy(&gameObject());
-        ItemMover::stop = false;
+        releaseDragLock();
         return;
     }
 
@@ -255,7 +255,7 @@ void Interactable::ResetMe() {
     }
     // Back as it started, its own areas included: a drop that found nothing turned them on nowhere.
     TurnOnOwnAreas();
-    ItemMover::stop = false;
+    releaseDragLock();
 }
 
 ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {

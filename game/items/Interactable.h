@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Sprite.h"
+#include "game/core/Claims.h"
 #include "game/items/ItemCapabilities.h"
 
 class PlacingObjectData;
@@ -82,6 +83,12 @@ public:
     // ---- reset ----
     void ResetMe();
 
+    // ---- the drag lock ----
+    // The item holds the drag lock (`ItemMover.stop`) from its pick-up until its drop has settled;
+    // the lock goes with the item if the item is destroyed first.
+    void holdDragLock() { dragLock_.hold(ClaimKind::Drag); }
+    void releaseDragLock() { dragLock_.release(); }
+
     void awake() override;
     void start() override;
 
@@ -98,6 +105,15 @@ protected:
     enum class DropPass { UnderFinger, Below };
     // The area the k-th entry names, when `hit` is that very collider and its area is enabled.
     PlacingObjectData* usableAreaFor(const eng::Collider2D* hit, size_t k) const;
+    // Both passes: the areas of `hit` that this item may use, in the order it lists them; true
+    // once one of them has taken the item.
+    bool TryAreasOf(eng::Collider2D& hit, DropPass pass);
+    // An area without points takes the item where it is (under the finger) or where it falls to (below).
+    void PlaceInFreeArea(PlacingObjectData& area);
+    void FallIntoFreeArea(PlacingObjectData& area, const eng::Collider2D& hit);
+    // The lock handed on to whatever settles the item later (a tween's completion): released
+    // there, or when that tween is killed.
+    std::shared_ptr<Claim> passDragLock() { return std::make_shared<Claim>(std::move(dragLock_)); }
     void TurnOnOwnAreas();
     void OrderByPlace(PlacingObjectData& area);
     void PlaceAtPoint(PlacingObjectData& area, int p, DropPass pass);
@@ -107,4 +123,5 @@ protected:
 
 private:
     bool resetDrop_ = false;
+    Claim dragLock_;
 };

@@ -49,33 +49,61 @@ void Interactable::playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& c
 
 // ---------------- InteractedWith ----------------
 
+bool Interactable::TryAreasOf(eng::Collider2D& hit, DropPass pass) {
+    for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
+        PlacingObjectData* A = usableAreaFor(&hit, k);
+        if (!A) continue;
+        eng::Log::debug(pass == DropPass::UnderFinger ? "Object is dragged inside an area"
+                                                      : "We raycasted and get an area with points or nor..");
+        if (A->arrayOfPoints.empty()) {
+            if (pass == DropPass::UnderFinger)
+                PlaceInFreeArea(*A);
+            else
+                FallIntoFreeArea(*A, hit);
+            return true;
+        }
+        holdDragLock();
+        int p = FindNearestAvailableChildPointInArea(int(k));
+        if (p == -1) continue;  // full: the lock stays held for whatever settles the item next
+        PlaceAtPoint(*A, p, pass);
+        return true;
+    }
+    return false;
+}
+
+// The two free-area steps side by side: under the finger the item is in place at once; from
+// below it is ordered first and falls in, and the lock goes while it is still falling.
+void Interactable::PlaceInFreeArea(PlacingObjectData& A) {
+    transform().setParent(&A.transform(), true);
+    transform().setLocalScale(originalScale);
+    ChildOfPAO = true;
+    TurnOnOwnAreas();
+    OrderByPlace(A);
+    FinishA();
+}
+
+void Interactable::FallIntoFreeArea(PlacingObjectData& A, const eng::Collider2D& hit) {
+    transform().setParent(&A.transform(), true);
+    transform().setLocalScale(originalScale);
+    OrderByPlace(A);
+    TurnOnOwnAreas();
+    eng::Vec3 to{transform().position().x, hit.transform().position().y, 0};
+    eng::Ref<Interactable> self(this);
+    eng::Tweens::move(transform(), to, kFall).onComplete([self] {
+        if (Interactable* it = self.get()) it->ChildOfPAO = true;
+    });
+    FinishA();
+}
+
 void Interactable::InteractedWith() {
     eng::Vec3 dropPoint = transform().position();
 
-    // Pass one: what lies under the drop point.
+    // Pass one: what lies under the drop point. An area this item may not use is passed over, and
+    // never counts as ground.
     eng::Ref<eng::Collider2D> groundHit;
     for (eng::Collider2D* hit : eng::Physics2D::overlapCircleAll(dropPoint.xy(), kOverlapRadius)) {
         if (enabledAreaOn(*hit)) {
-            // An area this item may not use is passed over, and never counts as ground.
-            for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
-                PlacingObjectData* A = usableAreaFor(hit, k);
-                if (!A) continue;
-                eng::Log::debug("Object is dragged inside an area");
-                if (A->arrayOfPoints.empty()) {
-                    transform().setParent(&A->transform(), true);
-                    transform().setLocalScale(originalScale);
-                    ChildOfPAO = true;
-                    TurnOnOwnAreas();
-                    OrderByPlace(*A);
-                    FinishA();
-                    return;
-                }
-                ItemMover::stop = true;
-                int p = FindNearestAvailableChildPointInArea(int(k));
-                if (p == -1) continue;  // full: the lock stays set for whatever settles the item next
-                PlaceAtPoint(*A, p, DropPass::UnderFinger);
-                return;
-            }
+            if (TryAreasOf(*hit, DropPass::UnderFinger)) return;
         } else if (isGround(*hit)) {
             groundHit = hit;
             eng::Log::debug("Ground under the drop point: " + hit->gameObject().name);
@@ -95,7 +123,7 @@ void Interactable::InteractedWith() {
         TurnOnOwnAreas();
         transform().setParent(g->transform().parent(), true);
         ChangeMySortingOrderAccordingToWorld();
-        ItemMover::stop = false;
+        releaseDragLock();
         return;
     }
 
@@ -105,30 +133,7 @@ void Interactable::InteractedWith() {
         eng::Collider2D* c = hit.collider;
         if (!c) continue;
         if (enabledAreaOn(*c)) {
-            for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
-                PlacingObjectData* A = usableAreaFor(c, k);
-                if (!A) continue;
-                eng::Log::debug("We raycasted and get an area with points or nor..");
-                if (A->arrayOfPoints.empty()) {
-                    transform().setParent(&A->transform(), true);
-                    transform().setLocalScale(originalScale);
-                    OrderByPlace(*A);
-                    TurnOnOwnAreas();
-                    eng::Vec3 to{transform().position().x, c->transform().position().y, 0};
-                    eng::Ref<Interactable> self(this);
-                    eng::Tweens::move(transform(), to, kFall).onComplete([self] {
-                        if (Interactable* it = self.get()) it->ChildOfPAO = true;
-                    });
-                    // The lock goes now, while the item is still falling into the area.
-                    FinishA();
-                    return;
-                }
-                ItemMover::stop = true;
-                int p = FindNearestAvailableChildPointInArea(int(k));
-                if (p == -1) continue;
-                PlaceAtPoint(*A, p, DropPass::Below);
-                return;
-            }
+            if (TryAreasOf(*c, DropPass::Below)) return;
         } else if (isGround(*c)) {
             TurnOnOwnAreas();
             rayGround = hit.transform();
@@ -163,15 +168,16 @@ void Interactable::PlaceAtPoint(PlacingObjectData& A, int p, DropPass pass) {
     eng::Ref<Interactable> self(this);
     eng::Ref<PlacingObjectData> area(&A);
     eng::Ref<eng::Transform> pointRef(point);
-    auto arrived = [self, area, pointRef, pass] {
+    std::shared_ptr<Claim> lock = passDragLock();
+    auto arrived = [self, area, pointRef, pass, lock] {
         Interactable* it = self.get();
         PlacingObjectData* a = area.get();
         if (it && a && a->SetMeAfterPlacing) it->OrderByPlace(*a);
         if (pass == DropPass::UnderFinger) {
             if (a) a->PlayObjectPlacedEvent(pointRef.get());
-            ItemMover::stop = false;
+            lock->release();
         } else {
-            ItemMover::stop = false;
+            lock->release();
             if (a) a->PlayObjectPlacedEvent(pointRef.get());
         }
     };
@@ -202,13 +208,13 @@ void Interactable::PlaceAtPoint(PlacingObjectData& A, int p, DropPass pass) {
         if (auto* an = A.getComponent<eng::Animator>()) an->play(animationToTrigger->name());
         if (auto* owner = A.getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
         if (A.SetMeAfterPlacing) OrderByPlace(A);
-        ItemMover::stop = false;
+        lock->release();
     }
 }
 
 void Interactable::FinishA() {
     playOwnAnimation(animationToTrigger);
-    ItemMover::stop = false;
+    releaseDragLock();
 }
 
 void Interactable::FinishB(PlacingObjectData& A) {
@@ -258,7 +264,7 @@ void Interactable::DetectNearestGround(bool onGround) {
         for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(transform().position().xy(), kOverlapRadius))
             if (isGround(*c)) {
                 ChangeMySortingOrderAccordingToWorld();
-                ItemMover::stop = false;
+                releaseDragLock();
                 return;
             }
         DetectNearestGround(false);
@@ -286,8 +292,9 @@ void Interactable::DetectNearestGround(bool onGround) {
         return;
     }
     eng::Ref<Interactable> self(this);
-    eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self] {
-        ItemMover::stop = false;
+    std::shared_ptr<Claim> lock = passDragLock();
+    eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self, lock] {
+        lock->release();
         if (Interactable* it = self.get()) it->ChangeMySortingOrderAccordingToWorld();
     });
 }

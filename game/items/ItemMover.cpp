@@ -16,9 +16,9 @@
 #include "game/shell/SoundManager.h"
 
 eng::Ref<ItemMover> ItemMover::instance;
-eng::Ref<eng::GameObject> ItemMover::selectedItem;
-eng::Vec3 ItemMover::previousPosition{};
-bool ItemMover::stop = false;
+PlayValue<eng::Ref<eng::GameObject>> ItemMover::selectedItem{"ItemMover.selectedItem", {}};
+PlayValue<eng::Vec3> ItemMover::previousPosition{"ItemMover.previousPosition", {}};
+const ClaimFlag ItemMover::stop{ClaimKind::Drag, "ItemMover.stop"};
 
 namespace {
 constexpr float kPickRadius = 0.1f;
@@ -92,8 +92,8 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
         playEffect(chosen->tappingSound);
     }
 
-    CameraController::stop = true;
-    stop = true;
+    panClaim_.hold(ClaimKind::Pan);
+    chosen->holdDragLock();
 
     selectedItem = &item;
     item.transform().detach();
@@ -169,7 +169,7 @@ eng::Routine ItemMover::x() {
             if (eng::GameObject* g = onTap.get()) g->setActive(false);
         }
     }
-    CameraController::stop = false;
+    panClaim_.release();
 }
 
 ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {

@@ -7,6 +7,8 @@
 #include "engine/core/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Routine.h"
+#include "game/core/Claims.h"
+#include "game/core/PlayState.h"
 
 class ItemMover : public eng::Component {
 public:
@@ -22,11 +24,11 @@ public:
     float maxScaling = 1;
 
     // The held item, or none.
-    static eng::Ref<eng::GameObject> selectedItem;
+    static PlayValue<eng::Ref<eng::GameObject>> selectedItem;
     // The held item's world position when it was picked up.
-    static eng::Vec3 previousPosition;
-    // The drag lock: no item can be picked up while it is set.
-    static bool stop;
+    static PlayValue<eng::Vec3> previousPosition;
+    // The drag lock: no item can be picked up while it is set (Claim::take(ClaimKind::Drag)).
+    static const ClaimFlag stop;
 
     eng::Ref<eng::Camera> camera;
     float screenMaxHeight = 0;
@@ -47,4 +49,7 @@ private:
     eng::Routine x();
     float scaleForHeight(float y) const;
     eng::Camera* cam();
+
+    // The pan lock taken at pick-up; the release routine lets it go.
+    Claim panClaim_;
 };

@@ -27,7 +27,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
-#include "game/core/SharedState.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
 #include "game/items/Interactable.h"
@@ -75,7 +74,6 @@ eng::GameObject* spawn(const std::string& name, eng::Transform* parent, F&& fill
 class World {
 public:
     explicit World(bool withMover = true) {
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
         eng::Log::clear();
@@ -124,7 +122,7 @@ public:
             mover->interactableLayer = eng::LayerMask::of({"InteractableObject"});
         }
     }
-    ~World() { ResetSharedGameState(); }
+    // The play state is the engine's own: every World starts from fresh values.
 
     // ---- building ----
     // An item: own sprite (w x h) at `order`, a box collider of the same size.

@@ -65,11 +65,11 @@ TEST_F(Pan, HeldItemBlocksThePan) {
 TEST_F(Pan, ClaimDuringAPanFreezesItThenItResumesFromTheSameStart) {
     eng::Input::touchDown(0, {900, 300});
     w.frames(1);
-    CameraController::stop = true;
+    Claim pan = Claim::take(ClaimKind::Pan);
     eng::Input::touchMove(0, {700, 300});
     w.frames(1);
     EXPECT_FLOAT_EQ(camX(), 0);
-    CameraController::stop = false;
+    pan.release();
     eng::Input::touchMove(0, {650, 300});
     w.frames(1);
     EXPECT_NEAR(camX(), 250.f / 1280.f * 10.24f, 1e-3);
@@ -79,10 +79,10 @@ TEST_F(Pan, ClaimDuringAPanFreezesItThenItResumesFromTheSameStart) {
 }
 
 TEST_F(Pan, PopupAndUiPressesDoNotMoveTheCamera) {
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     dragPixels({900, 300}, {300, 300});
     EXPECT_FLOAT_EQ(camX(), 0);
-    GameManager::Instance().ForUI = false;
+    popup.release();
 
     w.uiButton(800, 200, 200, 200);
     w.frames(1);

@@ -278,7 +278,7 @@ TEST_F(Drop, ResetWithDeleteOnResetDestroysTheItemAndReleasesTheLock) {
     bubble->deleteOnReset = true;
     eng::Ref<eng::GameObject> ref(&bubble->gameObject());
     w.begin();
-    ItemMover::stop = true;
+    bubble->holdDragLock();  // as its pick-up left it
     bubble->ResetMe();
     EXPECT_FALSE(ItemMover::stop);
     EXPECT_FALSE(ref);

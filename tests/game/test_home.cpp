@@ -12,7 +12,6 @@ namespace {
 struct Home : ::testing::Test {
     eng::Engine engine;
     void SetUp() override {
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
         eng::Settings::shared().setFloat("CameraSize", 0);
@@ -24,7 +23,6 @@ struct Home : ::testing::Test {
     }
     void TearDown() override {
         eng::Settings::shared().setFloat("CameraSize", 0);
-        ResetSharedGameState();
     }
 
     void frames(int n) {
@@ -230,7 +228,6 @@ TEST_F(Home, StateDumpCarriesTheClaimsAndTheHeldItem) {
 
 TEST(StartScreen, TapStartsTheFirstRoomAndTheMusicCarriesOn) {
     eng::Engine engine;
-    ResetSharedGameState();
     eng::SceneFiles::install();
     std::string error;
     ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
@@ -251,7 +248,6 @@ TEST(StartScreen, TapStartsTheFirstRoomAndTheMusicCarriesOn) {
     int copies = 0;
     eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& g) { copies += g.name == "BgSound"; });
     EXPECT_EQ(copies, 1);
-    ResetSharedGameState();
 }
 
 }  // namespace

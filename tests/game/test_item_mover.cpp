@@ -82,8 +82,7 @@ TEST_F(Mover, PickUpClaimsTheTouchDetachesAndMovesEveryActivePartToTheDragLayer)
 TEST_F(Mover, PressWhileTheLockIsSetPicksNothingButTheReleaseStillFreesThePan) {
     w.item("Cup", {0, 0, 0});
     w.begin();
-    ItemMover::stop = true;
-    CameraController::stop = true;
+    Claim drag = Claim::take(ClaimKind::Drag);  // a locker's press, say
     w.down({0, 0, 0});
     EXPECT_EQ(held(), nullptr);
     w.up();
@@ -95,7 +94,7 @@ TEST_F(Mover, PressWhileTheLockIsSetPicksNothingButTheReleaseStillFreesThePan) {
 TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
     w.item("Cup", {0, 0, 0});
     w.begin();
-    GameManager::Instance().ForUI = true;
+    Claim popup = Claim::take(ClaimKind::UI);
     w.down({0, 0, 0});
     EXPECT_EQ(held(), nullptr);
     EXPECT_FALSE(ItemMover::stop);
