@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -78,6 +79,9 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     }
     if (!chosen) return;
     eng::GameObject& item = chosen->gameObject();
+    // Still on its way from the last drop (falling into a free area, which frees the lock early):
+    // the finger takes it from there, and those moves and their completions are over.
+    eng::Tweens::killAll(&item.transform(), false);
     eng::Animator* animator = item.getComponent<eng::Animator>();
 
     CharacterRole* role = item.getComponent<CharacterRole>();
@@ -112,8 +116,7 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     offset = item.transform().position() - c->screenToWorldPoint({pointer.x, pointer.y, 0});
 
     // Its own areas must not catch it when it is let go.
-    for (auto* area : item.getComponentsInChildren<PlacingObjectData>(true))
-        if (eng::Collider2D* col = area->areaCollider()) col->setEnabled(false);
+    chosen->switchOffOwnAreasForCarry();
 
     if (chosen->isAllowToChangeAnimation && animator)
         if (auto first = animator->firstClip()) animator->play(first->name());
@@ -155,11 +158,12 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 
 // ---------------- release ----------------
 
-void ItemMover::OnTouchEnded() { startRoutine(x()); }
+void ItemMover::OnTouchEnded() { startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_))); }
 
-eng::Routine ItemMover::x() {
+eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
     co_await eng::wait(kReleaseDelay);
-    if (eng::GameObject* item = selectedItem.get()) {
+    eng::GameObject* item = heldAtRelease.get();
+    if (item && selectedItem.get() == item) {
         selectedItem = nullptr;
         if (auto* it = item->getComponent<Interactable>()) {
             eng::Ref<Interactable> held(it);
@@ -169,7 +173,7 @@ eng::Routine ItemMover::x() {
             if (eng::GameObject* g = onTap.get()) g->setActive(false);
         }
     }
-    panClaim_.release();
+    pan.release();
 }
 
 ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {

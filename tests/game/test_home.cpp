@@ -89,7 +89,9 @@ TEST_F(Home, OpensWithEverythingInPlace) {
 
     EXPECT_NEAR(cam()->orthographicSize, 2.89f, 0.006f);
     EXPECT_NEAR(cam()->visibleRect().x, -15, 0.02);  // the room's left edge at the screen's left edge
-    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 3);
+    // Half the height of the room's play area, a little less than half the screen's 5.78: an item
+    // carried to the bottom or the top still comes to rest mostly on screen.
+    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 2.4f);
 
     BgSoundController* music = BgSoundController::Instance();
     ASSERT_NE(music, nullptr);
@@ -134,7 +136,7 @@ TEST_F(Home, BookTakenOffTheShelfLeavesASpotThatTheDuckTakes) {
 TEST_F(Home, BalloonIgnoresTheBedAndFallsToTheFloor) {
     Interactable* balloon = item("Balloon");
     carry(balloon, {-7.5f, -0.9f, 0});  // over the bed's area
-    EXPECT_EQ(balloon->transform().parent(), nullptr);  // let go at the root, never put into the bed
+    EXPECT_EQ(balloon->transform().parent(), &obj("Room")->transform());  // never put into the bed: on the floor
     EXPECT_NEAR(balloon->transform().position().y, floorY(), 1e-3);
     EXPECT_FALSE(ItemMover::stop);
 }

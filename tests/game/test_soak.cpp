@@ -10,7 +10,6 @@ namespace {
 struct HomeSoak : ::testing::TestWithParam<uint64_t> {
     eng::Engine engine;
     void SetUp() override {
-        ResetSharedGameState();
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
         eng::Settings::shared().deleteAll();
@@ -22,7 +21,6 @@ struct HomeSoak : ::testing::TestWithParam<uint64_t> {
     }
     void TearDown() override {
         eng::Settings::shared().deleteAll();
-        ResetSharedGameState();
     }
 };
 

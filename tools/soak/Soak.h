@@ -195,7 +195,7 @@ private:
 
     void check(Figures& f) {
         ++f.quietChecks;
-        if (ItemMover::selectedItem) fail(f, "an item is still held: " + ItemMover::selectedItem->name);
+        if (eng::GameObject* held = ItemMover::selectedItem.get()) fail(f, "an item is still held: " + held->name);
         if (ItemMover::stop) fail(f, "the drag lock is still set");
         if (CameraController::stop) fail(f, "the pan lock is still set");
 

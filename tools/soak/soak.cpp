@@ -16,7 +16,6 @@
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Screen.h"
 #include "engine/services/Settings.h"
-#include "game/core/SharedState.h"
 #include "tools/soak/Soak.h"
 
 int main(int argc, char** argv) {
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
     int failed = 0;
     std::printf("soak: %ld touches over %zu scenes, seed %llu\n", total, scenes.size(), (unsigned long long)seed);
     for (size_t i = 0; i < scenes.size(); ++i) {
-        ResetSharedGameState();
         eng::Engine engine;
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(seed + i);
