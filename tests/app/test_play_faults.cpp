@@ -134,3 +134,109 @@ TEST_F(PlayRun, AReadOnlyDataFolderIsReportedOnce) {
     EXPECT_EQ(warnings, 1);
     fs::permissions(dir / "data", fs::perms::owner_all, fs::perm_options::add);
 }
+
+// ---- carrying in "Home" ----
+
+namespace {
+bool onDragLayer(const Json& obj) {
+    for (auto& c : obj["components"])
+        if (c["type"] == "SpriteRenderer" && c["sortingLayer"] == "Drag_Layer") return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(PlayRun, APressWithin50msOfAReleaseKeepsItsItem) {
+    // A tap on the wall, then the kite pressed two frames after that release.
+    ASSERT_EQ(play("wait 0.5\n"
+                   "tap -8 0.5\n"
+                   "down -5.4 -2.1\n"
+                   "frames 3\n"
+                   "dump held.json\n"
+                   "drag -3 0 0.3\n"
+                   "dump carried.json\n"
+                   "up\n"
+                   "wait 1\n"),
+              0);
+    Json held = dumpq::read(dir / "held.json");
+    EXPECT_EQ(held["statics"]["ItemMover.selectedItem"], "Kite");
+    EXPECT_EQ(held["statics"]["CameraController.stop"], true);
+    Json carried = dumpq::read(dir / "carried.json");
+    EXPECT_EQ(carried["statics"]["ItemMover.selectedItem"], "Kite");
+    EXPECT_NEAR(carried["camera"]["position"][0].get<double>(), held["camera"]["position"][0].get<double>(), 1e-4)
+        << "the carry does not pan the room";
+    EXPECT_NEAR(x(object(carried, "Kite")), -3, 0.05);
+}
+
+TEST_F(PlayRun, AnItemGrabbedWhileItStillFallsEndsOffTheDragLayer) {
+    ASSERT_EQ(play("wait 0.5\n"
+                   "down -5.4 -2.1\n"
+                   "drag -1.5 2.5 0.3\n"
+                   "up\n"
+                   "wait 0.15\n"
+                   "down -1.5 1.31\n"
+                   "frames 1\n"
+                   "drag -6 -2.2 0.4\n"
+                   "up\n"
+                   "wait 3\n"),
+              0);
+    Json d = end();
+    EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
+    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+    const Json& kite = object(d, "Room/Kite");
+    EXPECT_FALSE(onDragLayer(kite));
+    EXPECT_NEAR(x(kite), -6, 0.05);
+    EXPECT_NEAR(y(kite), -2.2, 0.05) << "it stays where it was put on the floor, not pulled on by the old fall";
+}
+
+TEST_F(PlayRun, ACancelledTouchEndsTheCarryLikeARelease) {
+    ASSERT_EQ(play("wait 0.5\n"
+                   "down -5.4 -2.1\n"
+                   "drag -6.2 -2.0 0.2\n"
+                   "cancel\n"
+                   "wait 1\n"),
+              0);
+    Json d = end();
+    EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
+    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+    EXPECT_EQ(d["statics"]["CameraController.stop"], false);
+    const Json& kite = object(d, "Room/Kite");
+    EXPECT_FALSE(onDragLayer(kite));
+    EXPECT_NEAR(x(kite), -6.2, 0.05);
+}
+
+TEST_F(PlayRun, AnItemCarriedToTheBottomComesToRestMostlyOnScreen) {
+    ASSERT_EQ(play("wait 0.5\n"
+                   "down -11.5 -2.1\n"
+                   "drag -11 -3.6 0.3\n"
+                   "up\n"
+                   "wait 1\n"),
+              0);
+    Json d = end();
+    const Json& duck = dumpq::component(d, "Room/Duck", "BoxCollider2D");
+    double bottom = duck["bounds"][1].get<double>(), top = duck["bounds"][3].get<double>();
+    double screenBottom = d["camera"]["position"][1].get<double>() - 2.89;
+    double shown = (top - std::max(bottom, screenBottom)) / (top - bottom);
+    EXPECT_GT(shown, 0.75) << "the duck rests with its body on screen, not only its head";
+}
+
+TEST_F(PlayRun, AnItemThatFallsToTheFloorIsBackAtItsOwnSize) {
+    // The kite let go high on the wall (carried small) falls to the floor; the apple is let go low.
+    ASSERT_EQ(play("wait 0.5\n"
+                   "down -5.4 -2.1\n"
+                   "drag -5 2 0.3\n"
+                   "up\n"
+                   "wait 1\n"
+                   "down -4.4 -2.15\n"
+                   "drag -4.2 -1.8 0.2\n"
+                   "up\n"
+                   "wait 1\n"),
+              0);
+    Json d = end();
+    for (const char* path : {"Room/Kite", "Room/Apple"}) {
+        SCOPED_TRACE(path);
+        const Json& o = object(d, path);
+        EXPECT_NEAR(o["localScale"][0].get<double>(), 1, 1e-3);
+        EXPECT_NEAR(o["localScale"][1].get<double>(), 1, 1e-3);
+    }
+    EXPECT_NEAR(y(object(d, "Room/Kite")), -2.1, 0.01);
+}
