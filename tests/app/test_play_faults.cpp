@@ -240,3 +240,39 @@ TEST_F(PlayRun, AnItemThatFallsToTheFloorIsBackAtItsOwnSize) {
     }
     EXPECT_NEAR(y(object(d, "Room/Kite")), -2.1, 0.01);
 }
+
+// ---- what the room's places do when something is put there ----
+
+TEST_F(PlayRun, EachPlaceAnswersAPlacedItemVisibly) {
+    const std::string panRight = "downpx 1200 600\ndragpx 100 600 0.3\nup\nwait 0.1\n";
+    ASSERT_EQ(play("wait 0.3\n" + panRight + panRight + panRight +
+                   "down 8.1 -2.2\n"     // the banana into the toy box
+                   "drag 6.5 -1.0 0.3\n"
+                   "up\n"
+                   "wait 0.12\n"
+                   "dump toybox.json\n"
+                   "wait 1.2\n"
+                   "dump shut.json\n"
+                   "down 9.2 1.13\n"     // the rocket onto the music box
+                   "drag 9.7 -1.7 0.3\n"
+                   "up\n"
+                   "wait 0.7\n"
+                   "dump music.json\n"
+                   "down 9.7 -1.9\n"     // and off it again
+                   "drag 8.0 -2.1 0.3\n"
+                   "up\n"
+                   "wait 0.7\n"),
+              0);
+    Json toybox = dumpq::read(dir / "toybox.json");
+    EXPECT_EQ(dumpq::component(toybox, "Room/ToyBox", "Animator")["state"], "ToyBoxGulp");
+    EXPECT_GT(object(toybox, "Room/ToyBox/Lid")["euler"][2].get<double>(), 30) << "the lid is open";
+    EXPECT_GT(dumpq::component(toybox, "Room/ToyBox/Sparkles", "ParticleSystem")["particles"].get<int>(), 0);
+    EXPECT_EQ(dumpq::sounds(toybox, "SoundManager/effectSource", "cheer", true), 1);
+    Json shut = dumpq::read(dir / "shut.json");
+    EXPECT_NEAR(object(shut, "Room/ToyBox/Lid")["euler"][2].get<double>(), 0, 0.5) << "and shut again";
+
+    Json music = dumpq::read(dir / "music.json");
+    EXPECT_EQ(dumpq::component(music, "Room/MusicBox", "Animator")["state"], "MusicBoxPlay");
+    Json end = this->end();
+    EXPECT_EQ(dumpq::component(end, "Room/MusicBox", "Animator")["state"], "MusicBoxStill") << "still once it is empty";
+}

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -56,17 +57,21 @@ public:
     Figures run(long touches, int quietEvery = 12, float quietSeconds = 3.f, size_t maxFailures = 20) {
         Figures f;
         rememberItems();
-        for (long t = 0; t < touches && f.failures.size() < maxFailures; ++t) {
+        for (long g = 1; f.touches < touches && f.failures.size() < maxFailures; ++g) {
             gesture(f);
-            ++f.touches;
-            if ((t + 1) % quietEvery == 0 || t + 1 == touches) {
+            if (g % quietEvery == 0 || f.touches >= touches) {
                 quiet(quietSeconds, f);
+                size_t before = f.failures.size();
                 check(f);
+                if (trace_ && f.failures.size() > before) *trace_ << trail_.str();
+                trail_.str({});
             }
         }
         f.frames = frames_;
         return f;
     }
+    // Writes the gestures that led to each broken check (what was pressed, where it went).
+    void traceTo(std::ostream* out) { trace_ = out; }
 
 private:
     std::mt19937_64 rng_;
@@ -77,6 +82,18 @@ private:
     std::vector<eng::Ref<eng::GameObject>> items_;  // the scene's items at its start
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
+    std::ostream* trace_ = nullptr;
+    std::ostringstream trail_;
+
+    void note(const char* what, eng::Vec2 a, eng::Vec2 b) {
+        if (!trace_) return;
+        eng::Camera* cam = eng::Camera::main();
+        eng::Vec3 wa = cam ? cam->screenToWorldPoint({a.x, a.y, 0}) : eng::Vec3{};
+        eng::Vec3 wb = cam ? cam->screenToWorldPoint({b.x, b.y, 0}) : eng::Vec3{};
+        eng::GameObject* held = ItemMover::selectedItem.get();
+        trail_ << "      frame " << frames_ << ": " << what << " (" << wa.x << ", " << wa.y << ") -> (" << wb.x << ", " << wb.y
+               << ")" << (held ? " holding " + held->name : std::string()) << "\n";
+    }
 
     float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -138,10 +155,12 @@ private:
         eng::Vec2 at = itemOrAnywhere();
         eng::Input::touchDown(0, at);
         frame();
+        ++f.touches;
         if (ItemMover::selectedItem) ++f.pickUps;
         int kind = below(10);
+        eng::Vec2 to = at;
         if (kind < 6) {  // a carry or a pan: a few moves to a random point
-            eng::Vec2 to = chance(0.3f) ? randomScreenPoint() : eng::Vec2{at.x + uniform(-400, 400), at.y + uniform(-300, 300)};
+            to = chance(0.3f) ? randomScreenPoint() : eng::Vec2{at.x + uniform(-400, 400), at.y + uniform(-300, 300)};
             int n = 1 + below(20);
             for (int i = 1; i <= n; ++i) {
                 eng::Vec2 p = at + (to - at) * (float(i) / float(n));
@@ -151,7 +170,9 @@ private:
         } else if (kind < 8) {  // held still a moment
             frames(1 + below(10));
         }
-        if (chance(0.08f)) {
+        bool cancel = chance(0.08f);
+        note(cancel ? "carry, cancelled" : "carry", at, to);
+        if (cancel) {
             eng::Input::touchCancel(0);
             ++f.cancels;
         } else {
@@ -167,11 +188,12 @@ private:
             frame();
             if (ItemMover::selectedItem) ++f.pickUps;
             int n = below(15);
-            eng::Vec2 to = randomScreenPoint();
+            eng::Vec2 to2 = randomScreenPoint();
             for (int i = 1; i <= n; ++i) {
-                eng::Input::touchMove(0, again + (to - again) * (float(i) / float(n)));
+                eng::Input::touchMove(0, again + (to2 - again) * (float(i) / float(n)));
                 frame();
             }
+            note("quick press, carry", again, n ? to2 : again);
             eng::Input::touchUp(0);
             frame();
         }

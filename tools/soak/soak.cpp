@@ -1,11 +1,13 @@
 // The long soak: random touches over every scene of the build list, headless, with the play
 // world's invariants checked at every quiet moment (see Soak.h). Prints its figures.
 //   soak [TOUCHES (default 1000000)] [SEED (default 1)]
+// With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it.
 // Build it in Release for speed: cmake --build build/release --target soak
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "engine/audio/AudioSystem.h"
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         engine.step(dt);
         auto t0 = std::chrono::steady_clock::now();
         soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
+        if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("  %-12s %8ld touches (%ld cancelled, %ld within 50 ms of a release, %ld pick-ups), %ld quiet checks, "
