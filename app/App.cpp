@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/StateDump.h"
 #include "engine/audio/AudioSystem.h"
@@ -129,7 +132,7 @@ public:
     void stepFrame() override {
         if (eng::Graphics::windowed() && !eng::Graphics::pumpEvents()) closed_ = true;
         engine_.step(opts_.dt);
-        if (eng::Graphics::windowed()) eng::Graphics::renderFrame();
+        if (eng::Graphics::windowed()) eng::Graphics::renderFrameIfChanged();
     }
     float frameTime() const override { return opts_.dt; }
     bool screenshot(const std::string& file, std::string& error) override {
@@ -445,14 +448,32 @@ int run(const Options& o) {
         if (o.quitAfterScript) return 0;
         written = true;
     }
-    auto last = std::chrono::steady_clock::now();
+    // A frame every 1/60 s at most. A frame that shows nothing new is not drawn, and the loop then
+    // sleeps until an input arrives or the next frame is due instead of spinning.
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::microseconds(16667);
+    auto last = Clock::now();
+    const auto started = last;
+    auto due = last + period;
     while (!g_quitRequested && !eng::Device::quitRequested() && eng::Graphics::pumpEvents()) {
-        auto now = std::chrono::steady_clock::now();
+        auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         engine.step(std::clamp(dt, 0.f, 0.1f));
-        eng::Graphics::renderFrame();
+        bool drew = eng::Graphics::renderFrameIfChanged();
+        now = Clock::now();
+        if (now < due) {
+            int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
+            if (drew)
+                SDL_Delay(Uint32(ms));  // an animating room: one frame per period
+            else
+                eng::Graphics::waitForEvent(ms);  // a still room: a touch wakes it at once
+        }
+        due = std::max(due + period, Clock::now());
     }
+    double played = std::chrono::duration<double>(Clock::now() - started).count();
+    eng::Log::info("window: " + std::to_string(eng::Graphics::framesDrawn()) + " frames drawn in " +
+                   std::to_string(int(played * 10) / 10.0).substr(0, 5) + " s");
     return written ? 0 : finish(o, host);
 }
 

@@ -118,7 +118,7 @@ void BM_PhysicsStep200Moving(benchmark::State& state) {
         float dx = float(frame % 60) * 0.02f;
         for (int k = 0; k < 200; ++k)
             room.items[size_t(k) * 10]->transform().setPosition(home[size_t(k)] + Vec3{dx, 0, 0});
-        world->fixedStep(0.02f);
+        world->run(FramePhase::PhysicsStep, 0.02f);
         ++frame;
     }
     state.counters["contacts"] = world->contactCount();

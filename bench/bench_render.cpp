@@ -49,3 +49,59 @@ void frameOf1000(benchmark::State& state) {
 BENCHMARK(frameOf1000)->Arg(0)->Arg(20)->ArgName("turnedPercent")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One drawn frame of the first room at a phone-sized, a tablet-sized and a desktop-sized output, on
+// the off-screen (software) path and, where a display exists, in a window (whatever renderer the
+// window gets: the accelerated one where there is one). Every frame is forced to draw.
+#include <SDL.h>
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/services/Settings.h"
+
+namespace {
+
+bool loadHome(benchmark::State& state) {
+    eng::Settings::shared().setFloat("CameraSize", 0);
+    eng::SceneFiles::install();
+    std::string err;
+    if (!eng::SceneFiles::loadBuildList(err) || !eng::SceneManager::loadNow("Home", &err)) {
+        state.SkipWithError(err.c_str());
+        return false;
+    }
+    return true;
+}
+
+void homeFrame(benchmark::State& state, bool window) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    if (window && !SDL_getenv("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    eng::Engine engine;
+    std::string err;
+    bool ok = window ? eng::Graphics::openWindow(w, h, "bench", err) : eng::Graphics::openOffscreen(w, h, err);
+    if (!ok) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    if (loadHome(state)) {
+        for (int i = 0; i < 3; ++i) {
+            engine.step(1.f / 60.f);
+            if (window) eng::Graphics::pumpEvents();
+            eng::Graphics::renderFrame();  // pictures rasterised and uploaded
+        }
+        for (auto _ : state) {
+            if (window) eng::Graphics::pumpEvents();
+            eng::Graphics::renderFrame();
+        }
+    }
+    eng::Graphics::close();
+}
+void homeFrameOffscreen(benchmark::State& state) { homeFrame(state, false); }
+void homeFrameWindow(benchmark::State& state) { homeFrame(state, true); }
+BENCHMARK(homeFrameOffscreen)->Args({1280, 720})->Args({2400, 1080})->Args({2048, 1536})->Unit(benchmark::kMillisecond);
+BENCHMARK(homeFrameWindow)->Args({1280, 720})->Args({2400, 1080})->Args({2048, 1536})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,16 +1,20 @@
 // Engine workloads: a frame of a room, point and ray queries, and one drag and drop, built with the
 // real engine (scene objects with sprite renderers and box colliders, our physics queries, injected
-// input and the frame loop), headless. Usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|all]
+// input and the frame loop), headless, and the drawing of a room in a real window. Usage:
+// workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|draw_frame|draw_frame_720|all]
 //
 // Output lines:
 //   RESULT name=<workload> n=<samples> median_us=.. p10_us=.. p90_us=.. mean_us=.. [extra fields]
 //   CHECK name=<what> ok=<true|false>
 //   STARTUP name=<workload> first_frame_ms=..
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/services/Screen.h"
 #include "engine/time/Time.h"
@@ -447,10 +452,92 @@ void gameDrop() {
 
 }  // namespace
 
+// ---- 5. draw_frame: drawing in a real window ----
+// The room of idle_frame with the shared item picture on every item (every fifth turned by 15
+// degrees) over a stretched opaque background, drawn in a window of w x h pixels without vertical
+// sync. A sample is one whole frame: input, the engine frame, drawing and presenting.
+// ../shared/bench-assets beside the checkout (a worktree one folder deeper looks a level further
+// up); PP_BENCH_ASSETS names another folder.
+std::filesystem::path benchAssets() {
+    if (const char* e = SDL_getenv("PP_BENCH_ASSETS"); e && *e) return e;
+    std::filesystem::path root(PP_SOURCE_DIR);
+    for (auto p : {root / ".." / "shared" / "bench-assets", root / ".." / ".." / "shared" / "bench-assets"})
+        if (std::filesystem::exists(p)) return p.lexically_normal();
+    return (root / ".." / "shared" / "bench-assets").lexically_normal();
+}
+
+void drawFrame(const std::string& name, int w, int h) {
+    auto itemPng = benchAssets() / "item.png", bgPng = benchAssets() / "background.png";
+    if (!std::filesystem::exists(itemPng) || !std::filesystem::exists(bgPng)) {
+        std::printf("SKIP name=%s reason=no bench assets in %s\n", name.c_str(), benchAssets().string().c_str());
+        return;
+    }
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland)) {
+        std::printf("SKIP name=%s reason=no display\n", name.c_str());
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    auto engine = std::make_unique<eng::Engine>();
+    eng::Time::setFixedDeltaTime(1.f / 60.f);
+    std::string err;
+    if (!eng::Graphics::openWindow(w, h, "draw_frame", err)) {
+        std::printf("SKIP name=%s reason=%s\n", name.c_str(), err.c_str());
+        return;
+    }
+    // 64 x 64 pixels make one world unit: scaled by the transform to w x h.
+    auto item = eng::Sprite::make("item", itemPng.string(), 64, 64, 64.f, {0.5f, 0.5f});
+    auto background = eng::Sprite::make("background", bgPng.string(), 3000, 1000, 100.f, {0.5f, 0.5f});
+    auto* cam = eng::GameObject::create("Camera");
+    cam->tag = "MainCamera";
+    cam->transform().setLocalPosition({8, -5, -10});
+    auto* camera = cam->addComponent<eng::Camera>();
+    camera->orthographicSize = 5;
+    auto* bg = eng::GameObject::create("Background");
+    bg->transform().setLocalPosition({15, -5, 0});
+    auto* bgr = bg->addComponent<eng::SpriteRenderer>();
+    bgr->sprite = background;
+    bgr->sortingOrder = -1;
+    int i = 0;
+    for (auto& b : scatter(1, 300, 30, 10)) {
+        auto* g = makeItem(b, item);
+        if (i++ % 5 == 0) g->transform().setLocalEulerAngles({0, 0, 15});
+    }
+    eng::GameObject::create("Poller")->addComponent<PointerPoller>();
+    auto frame = [&] {
+        eng::Vec3 p = cam->transform().localPosition();
+        p.x += 0.01f;
+        cam->transform().setLocalPosition(p);
+        eng::Graphics::pumpEvents();
+        engine->step(1.f / 60.f);
+        eng::Graphics::renderFrame();
+    };
+    frame();
+    startup(name);
+    for (int k = 0; k < 119; ++k) frame();
+    Stats st;
+    auto t0 = Clock::now();
+    for (int k = 0; k < 600; ++k) {
+        auto f0 = Clock::now();
+        frame();
+        st.add(usSince(f0));
+    }
+    double total = usSince(t0);
+    char extra[160];
+    std::snprintf(extra, sizeof extra, " fps=%.1f renderer=%s", 600.0 / (total / 1e6), eng::Graphics::rendererName().c_str());
+    std::puts(st.line(name, extra).c_str());
+    eng::Graphics::close();
+}
+
+void drawFrame2400() { drawFrame("draw_frame", 2400, 1080); }
+void drawFrame720() { drawFrame("draw_frame_720", 1280, 720); }
+
 int main(int argc, char** argv) {
     std::string which = argc > 1 ? argv[1] : "all";
     std::vector<std::pair<std::string, std::function<void()>>> all = {
-        {"idle_frame", idleFrame}, {"point_query", pointQuery}, {"ray_all_down", rayAllDown}, {"drag_drop", dragDrop}, {"game_drop", gameDrop}};
+        {"idle_frame", idleFrame}, {"point_query", pointQuery}, {"ray_all_down", rayAllDown}, {"drag_drop", dragDrop}, {"game_drop", gameDrop},
+        {"draw_frame", drawFrame2400}, {"draw_frame_720", drawFrame720}};
     bool ran = false;
     for (auto& [name, fn] : all)
         if (which == "all" || which == name) {
@@ -458,7 +545,7 @@ int main(int argc, char** argv) {
             ran = true;
         }
     if (!ran) {
-        std::fprintf(stderr, "usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|all]\n");
+        std::fprintf(stderr, "usage: workloads [idle_frame|point_query|ray_all_down|drag_drop|game_drop|draw_frame|draw_frame_720|all]\n");
         return 2;
     }
     std::fflush(stdout);

@@ -284,7 +284,7 @@ namespace {
 
 class AnimationSystem final : public EngineSystem {
 public:
-    void advance(float dt) override {
+    void run(FramePhase, float dt) override {
         // Snapshots: animation events may enable or disable animators.
         scratchAnimators_ = runningAnimators();
         for (auto& a : scratchAnimators_)
@@ -303,7 +303,7 @@ private:
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(AnimationSystem, 600);
+ENG_REGISTER_SYSTEM(AnimationSystem, FramePhase::Animation);
 
 ENG_COMPONENT(Animator, "Animator", [](auto& t) {
     t.engineType();

@@ -133,7 +133,7 @@ void AudioSystem::applyVolume(const AudioSource& src) {
         if (o.source == src.id() && o.voice >= 0) out().setVolume(o.voice, clamp01(src.volume() * o.volumeScale));
 }
 
-void AudioSystem::advance(float) {
+void AudioSystem::run(FramePhase, float) {
     // Sound follows the wall clock of the frames, not the game's time scale.
     const float dt = Time::unscaledDeltaTime();
     for (ObjectId id : tracked_) {
@@ -170,6 +170,6 @@ void AudioSystem::advance(float) {
     });
 }
 
-ENG_REGISTER_SYSTEM(AudioSystem, 700);
+ENG_REGISTER_SYSTEM(AudioSystem, FramePhase::Audio);
 
 }  // namespace eng

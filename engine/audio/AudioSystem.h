@@ -68,7 +68,7 @@ public:
     // One-shots of a source still sounding.
     int oneShotCount(const AudioSource& src) const;
 
-    void advance(float dt) override;
+    void run(FramePhase phase, float dt) override;
 
 private:
     friend class AudioSource;

@@ -1,15 +1,19 @@
 #pragma once
 // The engine runtime: one per process at a time (tests create one per case). It owns the systems of
-// the modules (physics, input, audio, animation, ...) and runs the frame in this order:
-//   1. input          (systems' beginFrame)
-//   2. physics steps  (fixedStep, at the fixed step of scaled time; none while the time scale is 0)
-//   3. pointer callbacks on colliders (pointerStep)
-//   4. first run of new components, then every-frame calls
-//   5. delayed calls and timed routines due this frame, then tweens
-//   6. animators and particle effects (advance)
-//   7. deferred destroys, then pending scene loads
+// the modules (input, physics, UI, tweens, animation, audio, scene loading, ...) and runs the frame
+// as the phases below, in the order they are listed. A phase is run by the engine itself or by the
+// one system registered for it, so the whole frame order reads here:
+//   1. input          platform and injected events become touches, pointer and key states;
+//                     then the services' notifications posted in earlier frames (ads)
+//   2. physics steps  at the fixed step of scaled time (none while the time scale is 0)
+//   3. pointer        UI presses and clicks, then pointer callbacks on colliders
+//   4. behaviours     first run of new components, then every-frame calls
+//   5. scheduled      delayed calls and timed routines due this frame, then tweens
+//   6. animation      animators, particle effects, audio, then late trigger exits
+//   7. clean-up       deferred destroys, then pending scene loads (and what they destroy)
 // Rendering is done by the caller after step().
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -23,32 +27,55 @@ namespace eng {
 class Component;
 class GameObject;
 
-// A module's per-frame hooks. Systems are created for every Engine from registered factories.
+enum class FramePhase : int {
+    Input,             // 1. touches, the primary pointer and keys for this frame
+    ServiceMail,       //    notifications the services posted in earlier frames (ad loads, closes)
+    PhysicsStep,       // 2. once per fixed step: colliders synced, trigger contacts delivered
+    UiPointer,         // 3. the UI's pressed element and button clicks
+    ColliderPointer,   //    press, drag and release callbacks on colliders
+    Behaviours,        // 4. first run of new components, then every-frame calls (the engine)
+    DelayedCalls,      // 5. delayed calls due this frame (the engine)
+    Routines,          //    timed routines due this frame (the engine)
+    Tweens,            //    tweens advance in game time
+    Animation,         // 6. animators and legacy animations
+    Particles,         //    particle effects
+    Audio,             //    audio sources' play positions and ends
+    LateContactExits,  //    trigger exits of contacts ended by this frame's disables and destroys
+    Destroys,          // 7. deferred destroys (the engine)
+    SceneLoads,        //    pending scene loads, then the destroys they caused
+    Count
+};
+const char* framePhaseName(FramePhase p);
+
+// A module's share of the frame. Systems are created for every Engine from registered factories
+// (systems with no phase first, then in the order of their first phase) and destroyed in reverse.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void beginFrame() {}
-    virtual void fixedStep(float /*dt*/) {}
-    virtual void pointerStep() {}
-    virtual void advance(float /*dt*/) {}
-    virtual void endFrame() {}
+    // The system's work in `phase`, one of the phases it was registered for. dt: the frame's game
+    // time, or the fixed step in FramePhase::PhysicsStep.
+    virtual void run(FramePhase /*phase*/, float /*dt*/) {}
     // Called before the active scene's objects are destroyed by a scene load.
     virtual void sceneUnloading() {}
+    // Called when the engine ends, in phase order, before the remaining objects are released.
+    virtual void shutdown() {}
 };
 
 struct SystemFactory {
-    int order;  // lower runs first within each hook
+    std::vector<FramePhase> phases;  // each phase has at most one system
     std::function<std::unique_ptr<EngineSystem>()> create;
 };
 void registerSystemFactory(SystemFactory f);
 
 #define ENG_CONCAT_(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_(a, b)
-// Registers a system type (default-constructible) with a run order.
-#define ENG_REGISTER_SYSTEM(Type, Order)                                                              \
-    static const bool ENG_CONCAT(engSystemReg_, __LINE__) = [] {                                      \
-        ::eng::registerSystemFactory({Order, [] { return std::unique_ptr<::eng::EngineSystem>(new Type()); }}); \
-        return true;                                                                                  \
+// Registers a system type (default-constructible) for the phases it runs in:
+//   ENG_REGISTER_SYSTEM(PhysicsWorld, FramePhase::PhysicsStep, FramePhase::LateContactExits);
+#define ENG_REGISTER_SYSTEM(Type, ...)                                                                 \
+    static const bool ENG_CONCAT(engSystemReg_, __LINE__) = [] {                                       \
+        ::eng::registerSystemFactory(                                                                  \
+            {{__VA_ARGS__}, [] { return std::unique_ptr<::eng::EngineSystem>(new Type()); }});         \
+        return true;                                                                                   \
     }()
 
 class Engine {
@@ -74,7 +101,11 @@ public:
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
-    void addSystem(std::unique_ptr<EngineSystem> s, int order);
+    // Adds a system for `phases`; refused (logged, false) when one of them already has a system or
+    // is run by the engine itself.
+    bool addSystem(std::unique_ptr<EngineSystem> s, const std::vector<FramePhase>& phases);
+    // Tells every system that the active scene is about to be replaced (scene loading).
+    void notifySceneUnloading();
 
     // Lifecycle plumbing used by GameObject and Component.
     void queueStart(Component* c);
@@ -103,12 +134,11 @@ private:
     void runInvokes();
     void runRoutines();
 
-    struct SystemEntry {
-        int order;
-        std::unique_ptr<EngineSystem> sys;
-    };
-    std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::vector<int> orders_;
+    void runPhase(FramePhase p, float dt);
+    static bool engineRuns(FramePhase p);
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;  // creation order
+    EngineSystem* phaseOwner_[static_cast<int>(FramePhase::Count)] = {};
     std::vector<ObjectId> pendingStart_;
     std::vector<ObjectId> destroyObjects_;
     std::vector<std::pair<ObjectId, ObjectId>> destroyComponents_;  // owner object, component

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
+#include "engine/core/LoadedScenes.h"
 
 namespace eng {
 
@@ -97,7 +97,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     Scene* scene = np ? np->scene_ : self.scene_;
-    if (!np && !scene) scene = SceneManager::activeScene();
+    if (!np && !scene) scene = LoadedScenes::active();
     self.attachTo(np, scene);
     if (worldPositionStays) {
         if (np) {
@@ -209,7 +209,7 @@ GameObject* GameObject::create(std::string n, Transform* parent) {
         raw->transform_->dirty_ = true;
         raw->refreshActive(p.activeInHierarchy_);
     } else {
-        Scene* s = SceneManager::activeScene();
+        Scene* s = LoadedScenes::active();
         s->adopt(std::move(obj));
     }
     return raw;
@@ -378,7 +378,7 @@ GameObject* findByName(GameObject& g, std::string_view name) {
 GameObject* GameObject::find(std::string_view nameOrPath) {
     GameObject* found = nullptr;
     bool isPath = nameOrPath.find('/') != std::string_view::npos;
-    SceneManager::forEachLoadedRoot([&](GameObject& root) {
+    LoadedScenes::forEachRoot([&](GameObject& root) {
         if (found) return;
         if (isPath) {
             size_t slash = nameOrPath.find('/');
@@ -395,7 +395,7 @@ GameObject* GameObject::find(std::string_view nameOrPath) {
 
 std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> out;
-    SceneManager::forEachLoadedRoot([&](GameObject& root) {
+    LoadedScenes::forEachRoot([&](GameObject& root) {
         root.visit([&](GameObject& g) {
             if (g.activeInHierarchy() && g.tag == tag) out.push_back(&g);
         });

@@ -194,7 +194,7 @@ public:
 private:
     friend class Transform;
     friend class Scene;
-    friend class SceneManager;
+    friend class LoadedScenes;
     friend class Engine;
     friend class Component;
     template <class T>
@@ -235,13 +235,13 @@ T* Component::getComponentInParent() const {
 
 }  // namespace eng
 
-#include "engine/scene/Scene.h"
+#include "engine/core/LoadedScenes.h"
 
 namespace eng {
 template <class T>
 T* GameObject::findObjectOfType(bool includeInactive) {
     T* found = nullptr;
-    SceneManager::forEachLoadedRoot([&](GameObject& root) {
+    LoadedScenes::forEachRoot([&](GameObject& root) {
         if (!found) found = root.getComponentInChildren<T>(includeInactive);
     });
     return found;

@@ -1,5 +1,6 @@
 #pragma once
-// Small value types shared by every engine module: vectors, quaternions, colours, an affine matrix.
+// Small value types shared by every engine module: vectors, quaternions, colours, an affine matrix,
+// a world axis-aligned box.
 #include <algorithm>
 #include <cmath>
 
@@ -114,5 +115,20 @@ inline float repeatDeg(float d) {
     if (r >= 360.f) r -= 360.f;
     return r;
 }
+
+// World axis-aligned box (collider and renderer bounds). An empty box (disabled collider, inactive
+// object, nothing drawn) contains nothing.
+struct Bounds2D {
+    Vec2 min{}, max{};
+    bool empty = true;
+    Vec2 size() const { return empty ? Vec2{} : max - min; }
+    Vec2 center() const { return empty ? Vec2{} : Vec2{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    Vec2 extents() const { return size() * 0.5f; }
+    // z is ignored.
+    bool contains(Vec3 p) const { return !empty && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool intersects(const Bounds2D& o) const {
+        return !empty && !o.empty && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+    }
+};
 
 }  // namespace eng

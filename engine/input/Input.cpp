@@ -175,7 +175,7 @@ void updatePrimary() {
             if (!(s.hasPrimary && t.finger == s.primaryFinger)) t.pendingPrimary = false;
 }
 
-// The input module's per-frame hook: runs before every other system.
+// The input module's share of the frame: the first phase, so its system is made first too.
 class InputSystem : public EngineSystem {
 public:
     InputSystem() {
@@ -184,12 +184,12 @@ public:
         st().overUi = nullptr;
         st().uiSelected = nullptr;
     }
-    void beginFrame() override { Input::beginFrame(); }
+    void run(FramePhase, float) override { Input::beginFrame(); }
 };
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(InputSystem, -1000);
+ENG_REGISTER_SYSTEM(InputSystem, FramePhase::Input);
 
 int Input::touchCount() {
     int n = static_cast<int>(st().touches.size());

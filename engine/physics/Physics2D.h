@@ -26,20 +26,6 @@ namespace eng {
 
 class Transform;
 
-// World axis-aligned box. An empty box (disabled collider, inactive object) contains nothing.
-struct Bounds2D {
-    Vec2 min{}, max{};
-    bool empty = true;
-    Vec2 size() const { return empty ? Vec2{} : max - min; }
-    Vec2 center() const { return empty ? Vec2{} : Vec2{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
-    Vec2 extents() const { return size() * 0.5f; }
-    // z is ignored.
-    bool contains(Vec3 p) const { return !empty && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-    bool intersects(const Bounds2D& o) const {
-        return !empty && !o.empty && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
-    }
-};
-
 class Collider2D : public Component {
 public:
     ~Collider2D() override;
@@ -50,6 +36,8 @@ public:
     bool overlapPoint(Vec2 p) const;
     // Creation order among colliders (result ordering).
     uint64_t creationIndex() const { return creationIndex_; }
+    // In the physics world now (enabled, on an active object, while an engine runs).
+    bool inPhysicsWorld() const { return inWorld_; }
 
     void awake() override;
     void onEnable() override;

@@ -1,7 +1,8 @@
 #pragma once
 // The physics module's engine system: the broad-phase tree of every enabled collider on an active
-// object, the trigger contacts found at each fixed step, and the pointer callbacks on colliders.
-// Game code uses Physics2D and the component callbacks; this is for the engine and its tests.
+// object and the trigger contacts found at each fixed step. Game code uses Physics2D and the
+// component callbacks; this is for the engine and its tests. Pointer callbacks on colliders are
+// the input module's (engine/input/ColliderPointer.h); their rules are below, beside the contacts'.
 //
 // Trigger contacts (a pair of enabled colliders on active objects, at least one a trigger, whose
 // shapes overlap or touch; two colliders on the same object are never a pair):
@@ -39,14 +40,12 @@ public:
     // The world of the running engine (null when no engine runs).
     static PhysicsWorld* current();
 
-    void fixedStep(float dt) override;
-    void pointerStep() override;
-    void advance(float dt) override;
+    // FramePhase::PhysicsStep: a fixed step. FramePhase::LateContactExits: the exits of contacts
+    // ended during this frame.
+    void run(FramePhase phase, float dt) override;
 
     // Current trigger contacts (pairs).
     int contactCount() const;
-    // The object pressed by the primary pointer, while the press lasts.
-    GameObject* pressedObject() const;
 
     PhysicsWorldImpl& impl() { return *impl_; }
 

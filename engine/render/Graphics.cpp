@@ -14,26 +14,35 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/SdlCanvas.h"
 
 namespace eng {
 
 namespace {
-// Every frame is drawn by the software renderer onto `target`, window or not, so a window shows
-// exactly the picture that headless runs, tests and screenshots see. A window's own (accelerated
-// where available) renderer only presents that picture, 1:1.
+// Headless: the software renderer draws onto `target`, the picture tests and screenshots read. In
+// a window: the window's own renderer (accelerated where there is one, else SDL's software one)
+// draws every frame straight into the window, from textures uploaded once; `target` then only
+// holds the last frame read back for a screenshot.
 struct State {
     SDL_Window* window = nullptr;
-    SDL_Renderer* presenter = nullptr;  // the window's renderer
-    SDL_Texture* frameTex = nullptr;    // the picture, uploaded for presenting
-    SDL_Renderer* renderer = nullptr;   // software renderer drawing into target
-    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;  // draws the frames
+    SDL_Surface* target = nullptr;     // off-screen picture, or the window's read-back
     std::unique_ptr<SdlCanvas> canvas;
+    DrawList list;
     bool videoInited = false;
+    bool accelerated = false;
+    std::string rendererName;
     int designW = 1280, designH = 720;
     int outW = 0, outH = 0;
     SDL_Rect view{0, 0, 0, 0};
     bool mouseHeld = false;
+    bool hidden = false;           // minimised or hidden: nothing is drawn
+    bool redrawNeeded = true;      // the window's contents were lost or the view changed
+    bool haveLast = false;
+    uint64_t lastDrawn = 0;        // fingerprint of the frame on screen
+    long framesDrawn = 0;
+    int tileLimit = 0;
 };
 State& st() {
     static State s;
@@ -44,31 +53,37 @@ std::vector<std::pair<int, Graphics::ScreenPass>>& passes() {
     return p;
 }
 
+void makeCanvas() {
+    State& s = st();
+    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    s.canvas->setTileLimit(s.tileLimit);
+    s.haveLast = false;
+    s.redrawNeeded = true;
+}
+
 void destroyTarget() {
     State& s = st();
     s.canvas.reset();
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (!s.window && s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (!s.window) s.renderer = nullptr;
     if (s.target) SDL_FreeSurface(s.target);
-    if (s.frameTex) SDL_DestroyTexture(s.frameTex);
-    s.renderer = nullptr;
     s.target = nullptr;
-    s.frameTex = nullptr;
 }
 
-// The software-drawn picture of w x h pixels (and, with a window, its texture for presenting).
+// The off-screen picture of w x h pixels and the software renderer drawing into it.
 bool createTarget(int w, int h, std::string& error) {
     State& s = st();
     destroyTarget();
     s.target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s.target) s.renderer = SDL_CreateSoftwareRenderer(s.target);
-    if (s.renderer && s.presenter)
-        s.frameTex = SDL_CreateTexture(s.presenter, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!s.renderer || (s.presenter && !s.frameTex)) {
+    if (!s.renderer) {
         error = std::string("cannot create the picture to draw into: ") + SDL_GetError();
         destroyTarget();
         return false;
     }
-    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    s.rendererName = "software";
+    s.accelerated = false;
+    makeCanvas();
     s.outW = w;
     s.outH = h;
     return true;
@@ -79,9 +94,11 @@ void updateView() {
     State& s = st();
     if (s.window) {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(s.presenter, &w, &h);
-        std::string err;
-        if (w > 0 && h > 0 && (w != s.outW || h != s.outH) && !createTarget(w, h, err)) Log::error(err);
+        SDL_GetRendererOutputSize(s.renderer, &w, &h);
+        if (w > 0 && h > 0) {
+            s.outW = w;
+            s.outH = h;
+        }
     }
     int ow = std::max(1, s.outW), oh = std::max(1, s.outH);
     double aspect = double(s.designW) / double(s.designH);
@@ -94,6 +111,7 @@ void updateView() {
     vh = std::clamp(vh, 1, oh);
     SDL_Rect old = s.view;
     s.view = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+    s.redrawNeeded = true;
     // A safe area set for the old size scales with the view.
     Rect safe = Screen::safeArea();
     bool hadSafe = old.w > 0 && !(safe == Rect{0, 0, float(Screen::width()), float(Screen::height())});
@@ -104,48 +122,83 @@ void updateView() {
     }
 }
 
-void drawFrame() {
+struct FrameLook {
+    bool fillView = false;
+    SDL_Color background{0, 0, 0, 255};
+};
+
+// Records the frame's draws: the world through the main camera in drawing order, then the screen
+// passes. Nothing is drawn yet.
+FrameLook recordFrame() {
     State& s = st();
-    SdlCanvas& c = *s.canvas;
-    c.beginFrame();
-    SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderSetClipRect(s.renderer, &s.view);
+    DrawList& list = s.list;
+    list.clear();
+    FrameLook look;
     const float vx = float(s.view.x), vy = float(s.view.y), vw = float(s.view.w), vh = float(s.view.h);
+    int frameKey[6] = {s.outW, s.outH, s.view.x, s.view.y, s.view.w, s.view.h};
+    list.note(frameKey, sizeof frameKey);
 
     Camera* cam = Camera::main();
     if (cam && cam->orthographicSize > 0) {
         Color bg = cam->backgroundColor;
-        SDL_SetRenderDrawColor(s.renderer, Uint8(std::lround(clamp01(bg.r) * 255)), Uint8(std::lround(clamp01(bg.g) * 255)),
-                               Uint8(std::lround(clamp01(bg.b) * 255)), 255);
-        SDL_RenderFillRect(s.renderer, &s.view);
+        look.fillView = true;
+        look.background = {Uint8(std::lround(clamp01(bg.r) * 255)), Uint8(std::lround(clamp01(bg.g) * 255)),
+                           Uint8(std::lround(clamp01(bg.b) * 255)), 255};
+        list.note(&look.background, sizeof look.background);
         float k = vh / (2.f * cam->orthographicSize);  // output pixels per world unit
         Vec3 p = cam->transform().position();
         Affine world;
         world.m[0][0] = k;
         world.m[1][1] = -k;
         world.t = {vx + vw * 0.5f - p.x * k, vy + vh * 0.5f + p.y * k, 0};
-        c.setSpace(world);
+        list.setSpace(world);
         Rect vis = cam->visibleRect();
         Bounds2D visible{{vis.x, vis.y}, {vis.x + vis.w, vis.y + vis.h}, false};
         for (Renderer2D* r : Renderer2D::visibleInDrawOrder()) {
             Bounds2D b = r->bounds();
             if (!b.empty && !b.intersects(visible)) continue;
-            r->draw(c);
+            r->draw(list);
         }
     }
 
     Affine screen;
     screen.m[1][1] = -1;
     screen.t = {vx, vy + vh, 0};
-    c.setSpace(screen);
+    list.setSpace(screen);
     auto ps = passes();  // a pass may add passes
     std::stable_sort(ps.begin(), ps.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, pass] : ps) pass(c);
-    SDL_RenderSetClipRect(s.renderer, nullptr);
+    for (auto& [order, pass] : ps) pass(list);
+    return look;
+}
+
+// Draws the recorded frame (the window's back buffer, or the off-screen picture).
+void drawRecorded(const FrameLook& look) {
+    State& s = st();
+    SdlCanvas& c = *s.canvas;
+    c.beginFrame(s.outW, s.outH, s.view, look.background, look.fillView);
+    c.setClip(&s.view);
+    s.list.replay(c);
+    c.endFrame();
     SDL_RenderFlush(s.renderer);
+    s.lastDrawn = s.list.fingerprint();
+    s.haveLast = true;
+    s.redrawNeeded = false;
+    ++s.framesDrawn;
+}
+
+bool windowHidden() {
+    State& s = st();
+    return s.window && (s.hidden || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0);
+}
+
+// The window's frame as drawn so far, into `target` (before it is presented).
+bool readBack() {
+    State& s = st();
+    if (!s.target || s.target->w != s.outW || s.target->h != s.outH) {
+        if (s.target) SDL_FreeSurface(s.target);
+        s.target = SDL_CreateRGBSurfaceWithFormat(0, s.outW, s.outH, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    return s.target && SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s.target->pixels, s.target->pitch) == 0;
 }
 
 Rgba8 readTargetPixel(SDL_Surface* surf, int x, int y) {
@@ -212,29 +265,50 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
         close();
         return false;
     }
-    s.presenter = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.presenter) s.presenter = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.presenter) {
+    // The accelerated renderer where there is one (SDL_RENDER_DRIVER=software asks for the other).
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer) {
         error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
         close();
         return false;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    s.rendererName = info.name ? info.name : "";
+    s.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && s.rendererName != "software";
+    Log::info("drawing with the " + s.rendererName + " renderer");
+    makeCanvas();
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(s.presenter, &ow, &oh);
-    return adoptTarget(w, h, std::max(1, ow), std::max(1, oh), error);
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    s.outW = std::max(1, ow);
+    s.outH = std::max(1, oh);
+    s.designW = w;
+    s.designH = h;
+    s.view = {};
+    updateView();
+    return true;
 }
 
 void Graphics::close() {
     State& s = st();
-    destroyTarget();
-    if (s.presenter) SDL_DestroyRenderer(s.presenter);
+    s.canvas.reset();
+    s.list.clear();
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    s.renderer = nullptr;
+    if (s.target) SDL_FreeSurface(s.target);
+    s.target = nullptr;
     if (s.window) SDL_DestroyWindow(s.window);
     if (s.videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    int tiles = s.tileLimit;
     s = State{};
+    s.tileLimit = tiles;
 }
 
 bool Graphics::isOpen() { return st().renderer != nullptr; }
 bool Graphics::windowed() { return st().window != nullptr; }
+bool Graphics::accelerated() { return st().accelerated; }
+std::string Graphics::rendererName() { return st().rendererName; }
 
 void Graphics::setDesignSize(int w, int h) {
     State& s = st();
@@ -253,21 +327,39 @@ Rect Graphics::gameView() {
 
 void Graphics::renderFrame() {
     State& s = st();
-    if (!s.renderer) return;
-    drawFrame();
-    if (s.window) {
-        SDL_UpdateTexture(s.frameTex, nullptr, s.target->pixels, s.target->pitch);
-        SDL_RenderClear(s.presenter);
-        SDL_RenderCopy(s.presenter, s.frameTex, nullptr, nullptr);
-        SDL_RenderPresent(s.presenter);
-    }
+    if (!s.renderer || windowHidden()) return;
+    drawRecorded(recordFrame());
+    if (s.window) SDL_RenderPresent(s.renderer);
 }
+
+bool Graphics::renderFrameIfChanged() {
+    State& s = st();
+    if (!s.renderer || windowHidden()) return false;
+    FrameLook look = recordFrame();
+    if (s.haveLast && !s.redrawNeeded && s.list.fingerprint() == s.lastDrawn) return false;
+    drawRecorded(look);
+    if (s.window) SDL_RenderPresent(s.renderer);
+    return true;
+}
+
+void Graphics::requestRedraw() { st().redrawNeeded = true; }
+long Graphics::framesDrawn() { return st().framesDrawn; }
 
 bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
     State& s = st();
     if (!s.renderer) {
         error = "screenshot " + path + ": nothing is being drawn";
         return false;
+    }
+    if (s.window) {
+        // What the window shows: a frame drawn by its renderer, read back before it is presented.
+        drawRecorded(recordFrame());
+        bool ok = readBack();
+        SDL_RenderPresent(s.renderer);
+        if (!ok) {
+            error = "screenshot " + path + ": the window's picture cannot be read: " + SDL_GetError();
+            return false;
+        }
     }
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -282,6 +374,23 @@ bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
 Rgba8 Graphics::readPixel(int x, int y) {
     State& s = st();
     return readTargetPixel(s.target, x, y);
+}
+
+bool Graphics::readFrame(std::vector<Rgba8>& out, int& w, int& h) {
+    State& s = st();
+    if (!s.renderer) return false;
+    if (s.window) {
+        drawRecorded(recordFrame());
+        bool ok = readBack();
+        SDL_RenderPresent(s.renderer);
+        if (!ok) return false;
+    }
+    w = s.target->w;
+    h = s.target->h;
+    out.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out[size_t(y) * size_t(w) + size_t(x)] = readTargetPixel(s.target, x, y);
+    return true;
 }
 
 Vec2 Graphics::outputToScreen(Vec2 p) {
@@ -308,10 +417,32 @@ bool Graphics::pumpEvents() {
             open = false;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
                 updateView();
                 SDL_GetWindowSize(s.window, &winW, &winH);
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                s.hidden = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_EXPOSED:
+                s.hidden = false;
+                s.redrawNeeded = true;  // what the window showed may be gone
+                break;
+            default:
+                break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            s.redrawNeeded = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            makeCanvas();  // every texture is gone with the device
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -354,9 +485,19 @@ void Graphics::toggleFullscreen() {
     updateView();
 }
 
+void Graphics::waitForEvent(int ms) {
+    if (!st().window || ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void Graphics::addScreenPass(int order, ScreenPass pass) { passes().push_back({order, std::move(pass)}); }
 
 int Graphics::texturesCached() { return st().canvas ? st().canvas->texturesCached() : 0; }
 long Graphics::rasterisations() { return st().canvas ? st().canvas->rasterisations() : 0; }
+long Graphics::clearsSkipped() { return st().canvas ? st().canvas->clearsSkipped() : 0; }
+void Graphics::setTileLimit(int px) {
+    st().tileLimit = px;
+    if (st().canvas) st().canvas->setTileLimit(px);
+}
 
 }  // namespace eng

@@ -1,8 +1,13 @@
 #pragma once
-// The picture: a window or an off-screen target, one per process. Every frame is drawn by SDL's
-// software renderer onto a surface (no display needed); a window's renderer (accelerated where
-// available) only presents that picture 1:1. So a window shows exactly what headless runs,
-// tests and screenshots see, pixel for pixel.
+// The picture: a window or an off-screen target, one per process. Off-screen (headless runs, tests,
+// screenshots) SDL's software renderer draws onto a surface, no display needed. A window draws with
+// its own renderer: the accelerated one where there is one (textures uploaded once per picture),
+// else SDL's software renderer on the window; SDL_RENDER_DRIVER=software asks for that one. Both
+// paths make the same draw calls through one back end, and a test holds their pictures together.
+//
+// A window draws only when the frame would show something new (renderFrameIfChanged): the frame's
+// draws are recorded first and their fingerprint compared with the frame on screen's. A hidden or
+// minimised window draws nothing.
 //
 // A frame is drawn as: the whole output black, then the game view (the largest rectangle of the
 // game's aspect centred in the output: black bars when the window's aspect differs) cleared with
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 #include "engine/services/Screen.h"
@@ -42,13 +48,28 @@ public:
     static int outputHeight();
     static Rect gameView();
 
-    // Draws one frame (and shows it in the window).
+    // Draws one frame (and shows it in the window), changed or not. Nothing while the window is hidden.
     static void renderFrame();
+    // Draws and shows a frame only when it differs from the one on screen (or the window's contents
+    // were lost); true when it drew.
+    static bool renderFrameIfChanged();
+    // The next renderFrameIfChanged draws whatever it finds.
+    static void requestRedraw();
+    // Frames drawn since the output was opened.
+    static long framesDrawn();
+    // Window only: waits up to `ms` milliseconds for an input or window event.
+    static void waitForEvent(int ms);
+    // Which renderer draws, and whether it is an accelerated one.
+    static std::string rendererName();
+    static bool accelerated();
     // Writes the last frame as PNG. False with an error naming the file.
     static bool saveScreenshot(const std::string& path, std::string& error);
     // A pixel of the last frame, in output pixels from the top-left corner (as in the PNG). Outside:
     // all zero.
     static Rgba8 readPixel(int x, int y);
+    // The whole frame as a child sees it, row by row from the top-left corner: the off-screen
+    // picture, or in a window a frame drawn by the window's renderer and read back.
+    static bool readFrame(std::vector<Rgba8>& out, int& w, int& h);
     // Output pixel (top-left origin) -> screen pixel of the game view (lower-left origin), clamped
     // to the view.
     static Vec2 outputToScreen(Vec2 outputPx);
@@ -66,6 +87,9 @@ public:
     // Back-end statistics (tests, benchmarks).
     static int texturesCached();
     static long rasterisations();
+    static long clearsSkipped();
+    // Largest side of one texture before pictures are cut into tiles (0: the renderer's limit).
+    static void setTileLimit(int px);
 };
 
 }  // namespace eng

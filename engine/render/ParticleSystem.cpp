@@ -205,7 +205,7 @@ namespace {
 
 class ParticleRunner final : public EngineSystem {
 public:
-    void advance(float dt) override {
+    void run(FramePhase, float dt) override {
         scratch_ = runningEffects();
         for (auto& r : scratch_)
             if (ParticleSystem* p = r.get(); p && p->isActiveAndEnabled()) p->simulate(dt);
@@ -218,7 +218,7 @@ private:
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(ParticleRunner, 610);
+ENG_REGISTER_SYSTEM(ParticleRunner, FramePhase::Particles);
 
 ENG_COMPONENT(ParticleSystem, "ParticleSystem", [](auto& t) {
     t.engineType();

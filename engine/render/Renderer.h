@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 
 namespace eng {

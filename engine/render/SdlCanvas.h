@@ -1,16 +1,27 @@
 #pragma once
-// The SDL drawing back end: draws sprites, polygons and texts onto an SDL_Renderer. Sprites are
-// rasterised lazily at the pixel size they are drawn at and copied 1:1, so they are crisp at any
-// size. A sprite whose size changes from frame to frame (a scale tween) is drawn meanwhile from a
-// picture of the next size bucket up (eighth-octave steps, scaled down by at most ~9%) and gets
-// its exact picture once its size holds. Pictures unused for a while are dropped. Internal to
-// engine/render: only the back end includes SDL.
+// The SDL drawing back end: draws sprites, polygons and texts onto an SDL_Renderer, the same calls
+// whichever renderer it is given: the software renderer on a surface (headless runs, screenshots,
+// the window's fallback) or the window's accelerated renderer. Textures live in the renderer they
+// were made for, so each rasterised picture is uploaded once.
+//
+// Sprites are rasterised lazily at the exact pixel size they are drawn at and copied 1:1, so they
+// are crisp at any size. A sprite whose size changes from frame to frame (a scale tween) is drawn
+// meanwhile from a picture of the next size bucket up (eighth-octave steps, scaled down by at most
+// ~9%) and gets its exact picture once its size holds. Pictures larger than the renderer's largest
+// texture are kept in tiles. Pictures unused for a while are dropped.
+//
+// What keeps a frame cheap on the software renderer: copies are clipped to the view before they
+// are handed to SDL (its scaled copies otherwise work on the whole picture), pictures without
+// transparency are copied without blending, and the frame's clear is deferred: when the first
+// thing drawn is an opaque picture covering the whole view, nothing is cleared under it.
+// Internal to engine/render: only the back end includes SDL.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -25,8 +36,14 @@ public:
 
     // Maps the current drawing space to output pixels (top-left origin, y down).
     void setSpace(const Affine& toOutput) { space_ = toOutput; }
-    // Starts a frame: drops pictures that have not been drawn for a while.
-    void beginFrame();
+    // Starts a frame of an output of outW x outH pixels with the game view `view` in it: the output
+    // outside the view is black and the view is filled with `background` (when `fillView`), both
+    // deferred until something is drawn. Drops pictures that have not been drawn for a while.
+    void beginFrame(int outW, int outH, SDL_Rect view, SDL_Color background, bool fillView);
+    // Ends the frame: does any clear still pending.
+    void endFrame();
+    // Clips what follows to `r` (output pixels); null: the whole output.
+    void setClip(const SDL_Rect* r);
 
     void drawSprite(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Color tint, bool flipX,
                     bool flipY) override;
@@ -37,51 +54,97 @@ public:
     void drawText(const std::string& text, const TextStyle& style, const Affine& xf, Vec2 localMin, Vec2 localSize,
                   Color c) override;
 
+    // Rasterises, on several threads, the pictures of sprites that have none yet at the sizes the
+    // given draws need: the first frame of a room does not rasterise its pictures one by one.
+    struct SpriteUse {
+        const Sprite* sprite;
+        Affine xf;  // in the current drawing space
+        Vec2 localSize;
+        Vec2 uv0, uv1;
+        float localPerPixel;
+    };
+    void prepare(const std::vector<SpriteUse>& uses);
+
+    // Largest side of one texture; larger pictures are tiled. 0: what the renderer allows.
+    void setTileLimit(int px);
+    int tileLimit() const { return tileLimit_; }
+
     int texturesCached() const;
     long rasterisations() const { return rasterCount_; }
+    // Frames whose clear was left out because an opaque picture covered the view.
+    long clearsSkipped() const { return clearsSkipped_; }
 
 private:
-    struct Raster {
+    struct Tile {
         SDL_Texture* tex = nullptr;
+        int x = 0, y = 0, w = 0, h = 0;  // inside the picture, from its top-left corner
+    };
+    struct Picture {
+        std::vector<Tile> tiles;
         int w = 0, h = 0;
+        bool opaque = false;  // every pixel fully opaque
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        SDL_Surface* pixels = nullptr;  // software renderer, drawn turned: the picture's own pixels
     };
     struct SpriteRasters {
         bool failed = false;
         bool png = false;
         std::string svgText;
         SDL_Surface* pngNative = nullptr;
-        std::map<std::pair<int, int>, Raster> bySize;  // pixel size -> picture
+        std::map<std::pair<int, int>, Picture> bySize;  // pixel size -> picture
         uint64_t lastFrame = 0;
         std::pair<int, int> lastMissSize{0, 0};  // the last size that had to be made, and when
         uint64_t lastMissFrame = 0;
     };
-    struct TextRaster {
-        SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
-        uint64_t lastFrame = 0;
-    };
 
-    Raster* raster(const Sprite& s, float outputPixelsPerSpritePixel);
-    bool rasterise(const Sprite& s, SpriteRasters& e, int w, int h, Raster& out);
-    Raster* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
+    Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel);
+    bool loadSource(const Sprite& s, SpriteRasters& e);
+    SDL_Surface* rasteriseSurface(SpriteRasters& e, int w, int h);
+    bool upload(SDL_Surface* surf, Picture& out);
+    Picture* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
+    void freePicture(Picture& p);
+    float spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel) const;
     TTF_Font* font(bool bold, int px);
-    void texturedQuad(SDL_Texture* tex, int tw, int th, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1,
-                      Color tint);
+    void drawPicture(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint);
+    void copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void copyTurned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void copyAsGeometry(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void keepPixels(const Sprite& s, Picture& p);
+    void warp(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void geometry(SDL_Texture* tex, SDL_Vertex* v, int n, const int* idx, int ni);
+    void setTextureState(SDL_Texture* tex, SDL_Color c, bool blend);
     void solidQuad(const Affine& m, Vec2 a, Vec2 size, Color c);
+    void flushClear();
     void evict();
 
     SDL_Renderer* r_;
     Affine space_{};
     uint64_t frame_ = 1;
     std::unordered_map<uint64_t, SpriteRasters> sprites_;
+    struct TextRaster {
+        Picture pic;
+        uint64_t lastFrame = 0;
+    };
     std::unordered_map<std::string, TextRaster> texts_;
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     size_t bytes_ = 0;
     long rasterCount_ = 0;
+    long clearsSkipped_ = 0;
     bool ttfInited_ = false;
     bool fontFailed_ = false;
+    int tileLimit_ = 4096;
+    int rendererLimit_ = 4096;
+    bool accelerated_ = false;
+
+    // The frame's clear, until the first draw.
+    bool clearPending_ = false;
+    bool blackBars_ = false, fillView_ = false;
+    int outW_ = 0, outH_ = 0;
+    SDL_Rect view_{0, 0, 0, 0};
+    SDL_Color background_{0, 0, 0, 255};
+    bool clipOn_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
 };
 
 }  // namespace eng

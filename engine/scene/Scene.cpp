@@ -6,41 +6,6 @@
 
 namespace eng {
 
-Scene::~Scene() {
-    for (auto& r : roots_)
-        if (!r->destroyRequested()) r->markDestroyed();
-    roots_.clear();
-}
-
-GameObject* Scene::adopt(std::unique_ptr<GameObject> obj) {
-    GameObject* raw = obj.get();
-    raw->parent_ = nullptr;
-    raw->setScene(this);
-    roots_.push_back(std::move(obj));
-    raw->transform().markDirty();
-    raw->refreshActive(true);
-    return raw;
-}
-
-void Scene::setLive(bool on) {
-    if (live_ == on) return;
-    live_ = on;
-    std::vector<GameObject*> list;
-    for (auto& r : roots_) list.push_back(r.get());
-    for (GameObject* r : list) r->refreshActive(true);
-}
-
-GameObject* Scene::find(std::string_view path) const {
-    size_t slash = path.find('/');
-    std::string_view head = path.substr(0, slash);
-    for (auto& r : roots_) {
-        if (r->destroyRequested() || r->name != head) continue;
-        if (slash == std::string_view::npos) return r.get();
-        if (Transform* t = r->transform().find(path.substr(slash + 1))) return &t->gameObject();
-    }
-    return nullptr;
-}
-
 namespace {
 struct Pending {
     std::string name;
@@ -52,8 +17,6 @@ struct State {
     std::vector<std::string> buildList;
     SceneManager::Loader loader;
     SceneManager::FailureHandler onFailure;
-    std::unique_ptr<Scene> active;
-    std::unique_ptr<Scene> persistent;
     std::vector<Pending> pending;
 };
 State& st() {
@@ -72,18 +35,7 @@ std::unique_ptr<Scene> build(const std::string& name, std::string& error) {
     return scene;
 }
 
-void activate(std::unique_ptr<Scene> scene) {
-    State& s = st();
-    if (s.active) {
-        // The old scene goes first: its objects are disabled and destroyed before the new one wakes.
-        std::unique_ptr<Scene> old = std::move(s.active);
-        for (auto& r : old->roots()) GameObject::destroy(r.get());
-        if (Engine* e = Engine::current()) e->flushDestroyed();
-        old.reset();
-    }
-    s.active = std::move(scene);
-    s.active->setLive(true);
-}
+void activate(std::unique_ptr<Scene> scene) { LoadedScenes::replaceActive(std::move(scene)); }
 
 void reportFailure(const std::string& name, const std::string& error) {
     Log::error("scene \"" + name + "\" failed to load: " + error);
@@ -135,48 +87,10 @@ bool SceneManager::loadNow(const std::string& name, std::string* errorOut) {
     return true;
 }
 
-Scene* SceneManager::activeScene() {
-    State& s = st();
-    if (!s.active) {
-        s.active = std::make_unique<Scene>("Untitled", -1);
-        s.active->setLive(true);
-    }
-    return s.active.get();
-}
-
-Scene& SceneManager::persistentScene() {
-    State& s = st();
-    if (!s.persistent) {
-        s.persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
-        s.persistent->setLive(true);
-    }
-    return *s.persistent;
-}
-
-void SceneManager::dontDestroyOnLoad(GameObject* obj) {
-    if (!obj || obj->destroyRequested()) return;
-    // Only a root can be kept; a child is kept with its root.
-    GameObject* root = obj;
-    while (root->parent()) root = root->parent();
-    Scene& p = persistentScene();
-    if (root->scene() == &p) return;
-    std::unique_ptr<GameObject> owned = root->takeFromOwner();
-    if (!owned) return;
-    owned->setScene(&p);
-    p.roots_.push_back(std::move(owned));
-}
-
-void SceneManager::forEachLoadedRoot(const std::function<void(GameObject&)>& f) {
-    State& s = st();
-    std::vector<GameObject*> list;
-    if (s.active)
-        for (auto& r : s.active->roots_)
-            if (!r->destroyRequested()) list.push_back(r.get());
-    if (s.persistent)
-        for (auto& r : s.persistent->roots_)
-            if (!r->destroyRequested()) list.push_back(r.get());
-    for (GameObject* g : list) f(*g);
-}
+Scene* SceneManager::activeScene() { return LoadedScenes::active(); }
+Scene& SceneManager::persistentScene() { return LoadedScenes::persistent(); }
+void SceneManager::dontDestroyOnLoad(GameObject* obj) { LoadedScenes::keep(obj); }
+void SceneManager::forEachLoadedRoot(const std::function<void(GameObject&)>& f) { LoadedScenes::forEachRoot(f); }
 
 bool SceneManager::loadPending() {
     for (auto& p : st().pending)
@@ -229,16 +143,25 @@ void SceneManager::processPending() {
 }
 
 void SceneManager::resetAll() {
-    State& s = st();
-    s.pending.clear();
-    if (s.active) {
-        for (auto& r : s.active->roots_) GameObject::destroy(r.get());
-    }
-    if (s.persistent) {
-        for (auto& r : s.persistent->roots_) GameObject::destroy(r.get());
-    }
-    s.active.reset();
-    s.persistent.reset();
+    st().pending.clear();
+    LoadedScenes::reset();
 }
+
+namespace {
+// Scene loading's share of the frame: the loads pending at its end. Each engine starts and ends
+// with no scene loaded.
+class SceneLoading final : public EngineSystem {
+public:
+    SceneLoading() { SceneManager::resetAll(); }
+    void run(FramePhase, float) override {
+        if (SceneManager::loadPending())
+            if (Engine* e = Engine::current()) e->notifySceneUnloading();
+        SceneManager::processPending();
+    }
+    void shutdown() override { SceneManager::resetAll(); }
+};
+}  // namespace
+
+ENG_REGISTER_SYSTEM(SceneLoading, FramePhase::SceneLoads);
 
 }  // namespace eng

@@ -1,43 +1,16 @@
 #pragma once
-// Scenes, the build list, loading (at the end of the frame, or over the following frames with
-// progress) and persistent objects that survive loads.
+// The build list, scene loading (at the end of the frame, or over the following frames with
+// progress) and persistent objects that survive loads. The scenes themselves: engine/core/LoadedScenes.h.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/LoadedScenes.h"
+
 namespace eng {
 
 class GameObject;
-
-class Scene {
-public:
-    explicit Scene(std::string name = "", int buildIndex = -1) : name_(std::move(name)), buildIndex_(buildIndex) {}
-    ~Scene();
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-
-    const std::string& name() const { return name_; }
-    int buildIndex() const { return buildIndex_; }
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
-    // Adopts a detached object as a new root (it wakes if the scene is live).
-    GameObject* adopt(std::unique_ptr<GameObject> obj);
-    // Whether objects of this scene run (wake, frame calls). A scene being built by a loader is not live.
-    bool live() const { return live_; }
-    void setLive(bool on);
-    // Root or nested object by path ("Room/Shelf/Point1"); the first root with that name otherwise.
-    GameObject* find(std::string_view path) const;
-
-private:
-    friend class GameObject;
-    friend class Transform;
-    friend class SceneManager;
-    friend class Engine;
-    std::string name_;
-    int buildIndex_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
-    bool live_ = false;
-};
 
 // Progress of an asynchronous load.
 struct AsyncLoad {
@@ -71,6 +44,7 @@ public:
     // Loads at once (outside the frame loop): start of the game, tests. False on failure.
     static bool loadNow(const std::string& name, std::string* error = nullptr);
 
+    // The loaded scenes (see LoadedScenes).
     static Scene* activeScene();
     static Scene& persistentScene();
     static void dontDestroyOnLoad(GameObject* obj);
@@ -78,8 +52,9 @@ public:
     static void forEachLoadedRoot(const std::function<void(GameObject&)>& f);
     static bool loadPending();
 
-    // Engine internal: apply pending loads (end of frame).
+    // Engine internal: apply pending loads (end of frame, by the scene loading system).
     static void processPending();
+    // Forgets pending loads and destroys every loaded object (each engine's start and end).
     static void resetAll();
 };
 

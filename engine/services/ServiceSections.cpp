@@ -21,6 +21,6 @@ public:
 
 }  // namespace
 
-ENG_REGISTER_SYSTEM(ServiceSections, 900);
+ENG_REGISTER_SYSTEM(ServiceSections);
 
 }  // namespace eng

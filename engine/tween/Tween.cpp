@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace eng {
@@ -469,5 +470,19 @@ void Tweens::update(float dt) {
     }
     s.updating = false;
 }
+
+// ---------------- the system ----------------
+
+namespace {
+// Tweens' share of the frame, after the routines. Each engine starts and ends with none running.
+class TweenSystem final : public EngineSystem {
+public:
+    TweenSystem() { Tweens::killAll(); }
+    void run(FramePhase, float dt) override { Tweens::update(dt); }
+    void shutdown() override { Tweens::killAll(); }
+};
+}  // namespace
+
+ENG_REGISTER_SYSTEM(TweenSystem, FramePhase::Tweens);
 
 }  // namespace eng

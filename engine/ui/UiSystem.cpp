@@ -260,9 +260,7 @@ UiSystem::~UiSystem() {
 
 // The input system (created first) starts every engine with no UI answers; Input::reset() keeps
 // them, so installing once per engine is enough, and tests may plug in answers of their own.
-void UiSystem::beginFrame() {}
-
-void UiSystem::pointerStep() {
+void UiSystem::run(FramePhase, float) {
     PointerState& s = ptr();
     Vec2 p = Input::mousePosition().xy();
     if (Input::getMouseButtonDown(0)) {
@@ -286,6 +284,6 @@ void UiSystem::pointerStep() {
     }
 }
 
-ENG_REGISTER_SYSTEM(UiSystem, 50);
+ENG_REGISTER_SYSTEM(UiSystem, FramePhase::UiPointer);
 
 }  // namespace eng

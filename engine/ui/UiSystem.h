@@ -46,8 +46,7 @@ class UiSystem : public EngineSystem {
 public:
     UiSystem();
     ~UiSystem() override;
-    void beginFrame() override;
-    void pointerStep() override;
+    void run(FramePhase phase, float dt) override;
 };
 
 }  // namespace eng

@@ -96,4 +96,4 @@ ClaimFlag::ClaimFlag(ClaimKind k, const char* name) : kind_(k), name_(name) {
     play::dumpAs(name, [k] { return eng::Json(PlayState::current().claimCount(k) > 0); });
 }
 
-ENG_REGISTER_SYSTEM(PlayState, -2000);
+ENG_REGISTER_SYSTEM(PlayState);

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/input/ColliderPointer.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -681,7 +682,7 @@ TEST_F(PointerTest, PressDragAndReleaseGoToThePressedObject) {
     Input::touchUp(0);
     EXPECT_EQ(frame(), (Names{"up Cup"}));
     EXPECT_TRUE(frame().empty());
-    EXPECT_EQ(engine.system<PhysicsWorld>()->pressedObject(), nullptr);
+    EXPECT_EQ(engine.system<ColliderPointer>()->pressedObject(), nullptr);
 
     // A tap within one frame: press, then release on the next frame.
     Input::touchDown(1, screen({4, 0}));

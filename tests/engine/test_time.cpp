@@ -1,6 +1,7 @@
 // Game time, timed routines, delayed calls and tweens.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,4 +206,53 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(easeValue(Ease::InQuad, 0.5f), 0.25f, 1e-6);
     EXPECT_LT(easeValue(Ease::InBack, 0.2f), 0.f);  // back curves overshoot
     EXPECT_GT(easeValue(Ease::OutElastic, 0.2f), 1.f);
+}
+
+namespace {
+std::vector<std::string> g_order;
+// Logs, in one frame, its every-frame call, a delayed call, a routine step and a tween's end.
+class PhaseLogger : public Component {
+public:
+    int frame = 0;
+    Routine waitsOneFrame() {
+        co_await eng::nextFrame();
+        g_order.push_back("routine");
+    }
+    void awake() override { registerInvokable("Call", [] { g_order.push_back("delayed call"); }); }
+    void update() override {
+        if (++frame != 2) return;
+        g_order.push_back("update");
+        invoke("Call", 0);
+        startRoutine(waitsOneFrame());
+        GameObject::destroy(GameObject::find("Doomed"));
+        Tweens::moveX(transform(), 1, 0).onComplete([] { g_order.push_back("tween end"); });
+    }
+};
+class EmptySystem : public EngineSystem {};
+}  // namespace
+
+TEST_F(TimeTest, OneFrameRunsItsPhasesInTheirNamedOrder) {
+    g_order.clear();
+    GameObject::create("Doomed");
+    GameObject::create("Logger")->addComponent<PhaseLogger>();
+    frames(2);  // first run, then the frame that schedules everything
+    // Every-frame calls, then the delayed call due at once, then the tween, all in that frame;
+    // the destroy lands at its end.
+    EXPECT_EQ(g_order, (std::vector<std::string>{"update", "delayed call", "tween end"}));
+    EXPECT_EQ(GameObject::find("Doomed"), nullptr);
+    frames(1);  // the routine's step after its frame
+    EXPECT_EQ(g_order.back(), "routine");
+}
+
+TEST_F(TimeTest, EachFramePhaseTakesOneSystemAndTheEngineKeepsItsOwn) {
+    // Every phase a module runs already has its system: a second one is refused, not ordered by luck.
+    EXPECT_FALSE(engine.addSystem(std::make_unique<EmptySystem>(), {FramePhase::Tweens}));
+    EXPECT_FALSE(engine.addSystem(std::make_unique<EmptySystem>(), {FramePhase::PhysicsStep}));
+    // The engine's own phases are not for systems.
+    EXPECT_FALSE(engine.addSystem(std::make_unique<EmptySystem>(), {FramePhase::Behaviours}));
+    EXPECT_FALSE(engine.addSystem(std::make_unique<EmptySystem>(), {FramePhase::Destroys}));
+    // A system without a phase (one that only registers something) is welcome.
+    EXPECT_TRUE(engine.addSystem(std::make_unique<EmptySystem>(), {}));
+    EXPECT_NE(engine.system<EmptySystem>(), nullptr);
+    frames(1);
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Items locked behind a rewarded video: each has a video button (its name is the stored key of
+// the item's unlock state); pressing it asks whether to watch, a video watched to its end unlocks
+// the item for good, and a failure says that no video is available.
+//
+// A locked item's "slot" is the video button's parent: its picture (an Image, or the sprite of a
+// play-world item) and its first child's picture are tinted while locked, and its button (a UI
+// Button, or the item's dragging) is off. A video button is pressed through a VideoAdButton.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+
+class RewardedVideoScript : public eng::Component {
+public:
+    static eng::Ref<RewardedVideoScript> instance;
+
+    std::vector<eng::Ref<eng::GameObject>> videoAdButton;
+    eng::Ref<eng::GameObject> NoInternetPopUp;
+    eng::Ref<eng::GameObject> RewardedVideoNotAvailablePopUp;
+    eng::Ref<eng::GameObject> videoAdPopUp;
+    eng::Ref<eng::ParticleSystem> taskCompletePS;
+
+    void VideoAdButtonPressed(int index);
+    void YesPressed();
+    void NoPressed();
+    void OkButtonPressedForRewardedVideoNotAvailable();
+    void OKButtonPressedForNoInternet();
+    void ShowRewardedAd();
+    void RewardSuccessfull();
+    void RewardFailed();
+    void UnlockItems();
+
+    int pressedIndex() const { return buttonIndex; }
+
+    void awake() override;
+    void start() override;
+
+private:
+    eng::GameObject* button(int i) const;
+    void showUnlocked(eng::GameObject& videoButton);
+    int buttonIndex = 0;
+};
+
+// The press of one video button: a tap on its own collider (a badge on a play-world item) or a
+// click of its UI Button. Ignored while a popup holds the screen or an item is carried.
+class VideoAdButton : public eng::Component {
+public:
+    int index = 0;
+    void press();
+    void onMouseUp() override;
+    void onEnable() override;
+    void onDisable() override;
+};
