@@ -91,6 +91,37 @@ TEST_F(Mover, PressWhileTheLockIsSetPicksNothingButTheReleaseStillFreesThePan) {
     EXPECT_TRUE(ItemMover::stop);  // only a drop releases the drag lock
 }
 
+TEST_F(Mover, TheReleaseRoutineDropsOnlyTheItemOfItsOwnRelease) {
+    Interactable* cup = w.item("Cup", {0, 0, 0});
+    Interactable* ball = w.item("Ball", {3, 0, 0});
+    w.begin();
+
+    // A tap on nothing, then the cup pressed within the 50 ms: the tap's routine leaves it held.
+    w.down({-3, 1.5f, 0});
+    w.up();
+    w.down({0, 0, 0});
+    ASSERT_EQ(held(), &cup->gameObject());
+    w.seconds(0.1f);
+    EXPECT_EQ(held(), &cup->gameObject());
+    EXPECT_TRUE(CameraController::stop) << "the carry keeps its pan lock";
+    w.move({-1, -1, 0});
+    w.up();
+    w.seconds(0.7f);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(cup->transform().parent(), floor->transform().parent());
+    EXPECT_FALSE(CameraController::stop);
+
+    // Something takes the ball in those 50 ms (as the character bar takes a character dropped on
+    // it): the routine drops nothing, and still lets go of the pan lock.
+    w.down({3, 0, 0});
+    ASSERT_EQ(held(), &ball->gameObject());
+    w.up();
+    ItemMover::selectedItem = nullptr;
+    w.seconds(0.1f);
+    EXPECT_EQ(ball->transform().parent(), nullptr) << "not dropped";
+    EXPECT_FALSE(CameraController::stop);
+}
+
 TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
     w.item("Cup", {0, 0, 0});
     w.begin();
