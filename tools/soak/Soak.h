@@ -72,6 +72,8 @@ public:
     }
     // Writes the gestures that led to each broken check (what was pressed, where it went).
     void traceTo(std::ostream* out) { trace_ = out; }
+    // With a trace: also every change of this item's layer, parent and hold.
+    void watch(const std::string& name) { watch_ = name; }
 
 private:
     std::mt19937_64 rng_;
@@ -102,6 +104,27 @@ private:
     void frame() {
         step_();
         ++frames_;
+        if (trace_ && !watch_.empty()) watchItem();
+    }
+    std::string watch_;
+    std::string lastWatch_;
+    void watchItem() {
+        eng::Scene* s = scene();
+        eng::GameObject* g = nullptr;
+        if (s)
+            for (Interactable* it : liveItems())
+                if (it->gameObject().name == watch_) g = &it->gameObject();
+        if (!g) return;
+        auto* sr = g->getComponent<eng::SpriteRenderer>();
+        eng::Transform* parent = g->transform().parent();
+        std::ostringstream line;
+        line << (sr ? sr->sortingLayerName : "?") << " parent " << (parent ? parent->gameObject().name : "none")
+             << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "");
+        if (line.str() != lastWatch_) {
+            trail_ << "        frame " << frames_ << " " << watch_ << ": " << line.str() << " at (" << g->transform().position().x
+                   << ", " << g->transform().position().y << ")\n";
+            lastWatch_ = line.str();
+        }
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

@@ -1,7 +1,8 @@
 // The long soak: random touches over every scene of the build list, headless, with the play
 // world's invariants checked at every quiet moment (see Soak.h). Prints its figures.
 //   soak [TOUCHES (default 1000000)] [SEED (default 1)]
-// With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it.
+// With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
+// PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
 // Build it in Release for speed: cmake --build build/release --target soak
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
         if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+        if (const char* w = std::getenv("PP_SOAK_WATCH")) s.watch(w);
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("  %-12s %8ld touches (%ld cancelled, %ld within 50 ms of a release, %ld pick-ups), %ld quiet checks, "
