@@ -223,6 +223,7 @@ void Interactable::PlaceAtPoint(PlacingObjectData& A, int p, DropPass pass) {
         transform().setLocalPosition({0, 0, 0});
         if (auto* an = A.getComponent<eng::Animator>()) an->play(animationToTrigger->name());
         if (auto* owner = A.getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
+        // The move that would have ordered it never ends: an area that orders after placing does so now.
         if (A.SetMeAfterPlacing) OrderByPlace(A);
         lock->release();
     }
