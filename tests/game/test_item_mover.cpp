@@ -147,6 +147,21 @@ TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
     EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
 }
 
+TEST_F(Mover, StopsSetTheWrongWayRoundHoldTheItemAtTheLeftStop) {
+    Interactable* ball = w.item("Ball", {0, 0, 0});
+    w.mover->isScalingEffectUse = false;
+    w.leftStop->transform().setPosition({1, 0, 0});
+    w.rightStop->transform().setPosition({-1, 0, 0});
+    w.begin();
+    w.down({0, 0, 0});
+    for (float x : {-3.f, 0.f, 0.5f, 3.f}) {
+        w.move({x, 0, 0});
+        EXPECT_NEAR(ball->transform().position().x, 1, 1e-3) << "finger at " << x << ": the lower bound wins";
+    }
+    w.up();
+    w.seconds(0.7f);
+}
+
 TEST_F(Mover, ScaleFollowsTheHeightWithTheDefaultSettings) {
     Interactable* ball = w.item("Ball", {0, 1, 0});
     w.begin();
