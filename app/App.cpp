@@ -380,6 +380,8 @@ int run(const Options& o) {
     // Headless runs are offline unless told otherwise, so scripted runs never depend on the network.
     eng::Device::setInternetReachable(o.online < 0 ? !o.headless : o.online == 1);
     eng::Device::setVibrateHandler(shakeCamera);
+    // Only a window run opens addresses on the desktop; headless runs record and log them.
+    eng::Device::setUrlOpener(o.headless ? nullptr : std::function<void(const std::string&)>(eng::Device::desktopOpener));
     eng::AudioSystem::setBackendPreference(o.headless ? eng::AudioSystem::Backend::Silent : eng::AudioSystem::Backend::Mixer);
     eng::Random::seed(o.seed);
     failures() = LoadFailures{};

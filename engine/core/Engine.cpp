@@ -52,6 +52,8 @@ const char* framePhaseName(FramePhase p) {
             return "Destroys";
         case FramePhase::SceneLoads:
             return "SceneLoads";
+        case FramePhase::StoredSettings:
+            return "StoredSettings";
         case FramePhase::Count:
             break;
     }

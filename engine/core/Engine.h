@@ -10,7 +10,8 @@
 //   4. behaviours     first run of new components, then every-frame calls
 //   5. scheduled      delayed calls and timed routines due this frame, then tweens
 //   6. animation      animators, particle effects, audio, then late trigger exits
-//   7. clean-up       deferred destroys, then pending scene loads (and what they destroy)
+//   7. clean-up       deferred destroys, then pending scene loads (and what they destroy);
+//                     then stored settings changed a moment ago are written to the disk
 // Rendering is done by the caller after step().
 #include <functional>
 #include <initializer_list>
@@ -43,6 +44,7 @@ enum class FramePhase : int {
     LateContactExits,  //    trigger exits of contacts ended by this frame's disables and destroys
     Destroys,          // 7. deferred destroys (the engine)
     SceneLoads,        //    pending scene loads, then the destroys they caused
+    StoredSettings,    //    settings changed a moment ago reach the disk
     Count
 };
 const char* framePhaseName(FramePhase p);

@@ -1,4 +1,5 @@
 #include "engine/render/Graphics.h"
+#include "engine/services/Device.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -416,6 +417,12 @@ bool Graphics::pumpEvents() {
         case SDL_QUIT:
             open = false;
             break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+        case SDL_APP_LOWMEMORY:
+            Device::enteredBackground();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -437,6 +444,9 @@ bool Graphics::pumpEvents() {
             default:
                 break;
             }
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                Device::enteredBackground();
             break;
         case SDL_RENDER_TARGETS_RESET:
             s.redrawNeeded = true;

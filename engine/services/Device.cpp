@@ -1,6 +1,12 @@
 #include "engine/services/Device.h"
 
+#include <cerrno>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/core/Log.h"
+#include "engine/services/Settings.h"
 
 namespace eng {
 namespace {
@@ -11,6 +17,7 @@ struct State {
     std::function<void()> vibrateHandler;
     int vibrations = 0;
     std::vector<std::string> urls;
+    std::function<void(const std::string&)> opener;
     bool quit = false;
     bool keepAwake = false;
     std::string identifier = kDefaultIdentifier;
@@ -47,6 +54,43 @@ int Device::vibrationCount() { return st().vibrations; }
 void Device::openURL(const std::string& url) {
     st().urls.push_back(url);
     Log::info("open URL: " + printable(url));
+    if (auto opener = st().opener) opener(url);
+}
+
+void Device::setUrlOpener(std::function<void(const std::string&)> opener) { st().opener = std::move(opener); }
+
+bool Device::isOpenableAddress(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0 && url.size() > std::char_traits<char>::length(p); };
+    if (!starts("http://") && !starts("https://") && !starts("market://")) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+void Device::desktopOpener(const std::string& url) {
+    if (!isOpenableAddress(url)) {
+        Log::info("not opened (only http, https and market addresses are): " + printable(url));
+        return;
+    }
+    // Everything the children need is made before fork: after it only exec and _exit run.
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        Log::warning("open URL: cannot start xdg-open");
+        return;
+    }
+    if (pid == 0) {
+        // The middle child starts the opener and leaves at once, so no zombie stays behind.
+        if (::fork() == 0) {
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 const std::vector<std::string>& Device::openedUrls() { return st().urls; }
 
@@ -55,6 +99,11 @@ void Device::quit() {
     st().quit = true;
 }
 bool Device::quitRequested() { return st().quit; }
+
+void Device::enteredBackground() {
+    std::string error;
+    if (!Settings::saveShared(&error)) Log::warning("settings: not saved on going to the background: " + error);
+}
 
 void Device::setKeepScreenAwake(bool on) { st().keepAwake = on; }
 bool Device::keepScreenAwake() { return st().keepAwake; }
@@ -65,7 +114,7 @@ void Device::setApplicationIdentifier(const std::string& id) { st().identifier =
 bool Device::internetReachable() { return st().online; }
 void Device::setInternetReachable(bool on) { st().online = on; }
 
-void Device::reset() { st() = State{}; }
+void Device::reset() { st() = State{}; }  // the opener goes too
 
 nlohmann::json Device::toJson() {
     State& s = st();

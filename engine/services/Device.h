@@ -1,7 +1,9 @@
 #pragma once
 // Device services. On a desktop they act visibly or log; tests read what was asked of them.
 //   vibrate        a short camera shake through the handler the camera side installs (default: logs "vibrate")
-//   openURL        logs the address and opens nothing (it never reaches a shell); kept in openedUrls()
+//   openURL        kept in openedUrls() and logged; handed to the opener when one is set (the window
+//                  build sets desktopOpener(): http(s) and market addresses go to the desktop's URL
+//                  opener as one argument of a program, never through a shell; others are only logged)
 //   quit           sets a flag the executable reads to end its loop
 //   keep awake     a flag (the window build keeps the screen saver off while it is set)
 //   identifier     the application identifier (store page addresses), "com.pretendplay.game"
@@ -24,8 +26,18 @@ public:
 
     static void openURL(const std::string& url);
     static const std::vector<std::string>& openedUrls();
+    // What openURL hands addresses to after recording them; null: nothing opens.
+    static void setUrlOpener(std::function<void(const std::string&)> opener);
+    // An address the desktop may open: http://, https:// or market://, no spaces or control characters.
+    static bool isOpenableAddress(const std::string& url);
+    // Opens an openable address with xdg-open (fork and exec, the address one argument); logs others.
+    static void desktopOpener(const std::string& url);
 
     static void quit();
+    // The platform layer calls this when the game goes to the background (the phone's home key, a
+    // call, the window minimised): a game in the background may be killed without another word,
+    // so the stored settings are written at once.
+    static void enteredBackground();
     static bool quitRequested();
 
     static void setKeepScreenAwake(bool on);

@@ -90,6 +90,19 @@ bool Settings::saveShared(std::string* error) {
     return s.store->save(error);
 }
 
+bool Settings::saveSharedIfDue(std::chrono::steady_clock::time_point now) {
+    Shared& s = sharedState();
+    if (!s.store || !s.store->hasUnsavedChanges()) return true;
+    std::chrono::duration<double> age = now - s.store->dirtySince_;
+    if (age.count() < kSaveDelay) return true;
+    return s.store->save();
+}
+
+void Settings::markDirty() {
+    if (!dirty_) dirtySince_ = std::chrono::steady_clock::now();
+    dirty_ = true;
+}
+
 void Settings::resetShared() { sharedState().store.reset(); }
 
 Settings::Settings(fs::path dir) : dir_(std::move(dir)) { load(); }
@@ -169,22 +182,22 @@ std::string Settings::getString(const std::string& key, const std::string& def) 
 
 void Settings::setInt(const std::string& key, int value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 void Settings::setFloat(const std::string& key, float value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 void Settings::setString(const std::string& key, const std::string& value) {
     values_[key] = value;
-    dirty_ = true;
+    markDirty();
 }
 bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 void Settings::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) markDirty();
 }
 void Settings::deleteAll() {
-    if (!values_.empty()) dirty_ = true;
+    if (!values_.empty()) markDirty();
     values_.clear();
 }
 

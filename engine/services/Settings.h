@@ -5,13 +5,17 @@
 // - Absent keys read 0, 0.0 or "" (or the default given). A key holds one value of one kind; a
 //   read of another kind gets the default (a float key does not read as an int).
 // - save() writes a temporary file beside settings.json and renames it over the old one, so a
-//   crash never leaves a half-written file. The game's store is saved on save() and when the app
-//   quits (saveShared()).
+//   crash never leaves a half-written file. The game's store is saved on save(), soon after a
+//   change (saveSharedIfDue(), run at the end of every frame: changes made together are written
+//   together, at most kSaveDelay seconds of wall-clock time after the first of them), when the
+//   game goes to the background, and when the app quits (saveShared()). A phone may kill a game
+//   in the background without warning, so a choice must not wait for the quit.
 // - A file that cannot be read or makes no sense is moved aside as settings.json.corrupt, one log
 //   line names it, and the store starts with defaults; later saves write a fresh settings.json.
 //
 // File: {"format": 1, "ints": {"Volume": 1}, "floats": {"CameraSize": 5.4}, "strings": {...}}
 // (kinds are kept apart so 1 and 1.0 never get mixed up).
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -34,6 +38,10 @@ public:
     static Settings& shared();
     // Saves the game's store if it has unsaved changes (at quit). True when nothing failed.
     static bool saveShared(std::string* error = nullptr);
+    // Saves the game's store once its oldest unsaved change is kSaveDelay old (wall clock, not
+    // game time: the game may be paused). True when nothing was due or the save worked.
+    static constexpr double kSaveDelay = 0.3;
+    static bool saveSharedIfDue(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // Forgets the game's store without saving (tests: the next shared() reads the file again).
     static void resetShared();
 
@@ -61,10 +69,12 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void load();
+    void markDirty();
 
     std::filesystem::path dir_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    std::chrono::steady_clock::time_point dirtySince_{};
     std::string lastSaveError_;
 };
 

@@ -27,6 +27,13 @@ void ButtonActions::click() {
         }
     }
     if (Animator* an = animator.get(); an && !animatorState.empty()) an->play(animatorState);
+    if (GameObject* target = messageTarget.get(); target && !message.empty()) {
+        bool answered = false;
+        for (Component* c : target->getComponents<Component>()) answered = c->callInvokable(message) || answered;
+        if (!answered)
+            Log::warning("button \"" + gameObject().name + "\": nothing on \"" + target->name + "\" answers to \"" +
+                         message + "\"");
+    }
 }
 
 void ButtonActions::bind() {
@@ -59,6 +66,8 @@ ENG_COMPONENT(ButtonActions, "ButtonActions", [](auto& t) {
     t.field("particles", &ButtonActions::particles);
     t.field("animator", &ButtonActions::animator);
     t.field("animatorState", &ButtonActions::animatorState);
+    t.field("messageTarget", &ButtonActions::messageTarget);
+    t.field("message", &ButtonActions::message);
 });
 
 }  // namespace eng

@@ -6,7 +6,9 @@
 //    "audioSource": "Sfx", "clip": "click",        a one-shot of `clip` on the source (without a
 //                                                   clip: the source's own clip, with play())
 //    "particles": "Canvas/Burst",                   that effect plays from the start of its cycle
-//    "animator": "Kite", "animatorState": "Spin"}   that state plays from its start
+//    "animator": "Kite", "animatorState": "Spin",   that state plays from its start
+//    "messageTarget": "Menu", "message": "Play"}    every component of that object that answers to
+//                                                   the name (Component::registerInvokable) runs it
 //
 // Every part is optional; they run in that order. The actions are bound to the object's Button
 // while this component is enabled (add it after the Button when building by code).
@@ -31,6 +33,8 @@ public:
     Ref<ParticleSystem> particles;
     Ref<Animator> animator;
     std::string animatorState;
+    Ref<GameObject> messageTarget;
+    std::string message;
 
     // Does what a click does (also callable from code).
     void click();

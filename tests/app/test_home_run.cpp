@@ -43,9 +43,11 @@ protected:
 }  // namespace
 
 TEST_F(HomeRun, FromTheTitleIntoTheRoomAnItemGoesOntoTheTableAndTheMusicPlaysOn) {
-    // The title screen leads into the room; after a pan, the apple is carried onto the table.
-    ASSERT_EQ(play("tap 0 0\n"
-                   "wait 1.0\n"
+    // The title's play button leads through the loading screen into the room; after a pan, the
+    // apple is carried onto the table.
+    ASSERT_EQ(play("wait 1.2\n"
+                   "click Menu/SafeArea/PlayArea/PlayBtn\n"
+                   "wait 6.5\n"
                    "dump room.json\n"
                    "downpx 1150 430\n"
                    "dragpx 250 430 0.6\n"

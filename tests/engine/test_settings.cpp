@@ -249,3 +249,76 @@ TEST(Device, DesktopServicesLogAndRecord) {
     EXPECT_EQ(Device::applicationIdentifier(), "com.pretendplay.game");
     EXPECT_TRUE(Device::internetReachable());
 }
+
+TEST_F(SettingsTest, AChangeReachesTheDiskSoonAndChangesMadeTogetherAreWrittenOnce) {
+    using Clock = std::chrono::steady_clock;
+    Settings::resetShared();
+    Settings& s = Settings::shared();
+    const fs::path file = s.file();
+    const auto t0 = Clock::now();
+    s.setInt("Music", 0);
+    s.setInt("Volume", 0);  // with the first: one write for both
+    const auto first = fs::exists(file) ? fs::last_write_time(file) : fs::file_time_type::min();
+    ASSERT_TRUE(Settings::saveSharedIfDue(t0));  // too soon: nothing written yet
+    EXPECT_EQ(fs::exists(file) ? fs::last_write_time(file) : fs::file_time_type::min(), first);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+
+    ASSERT_TRUE(Settings::saveSharedIfDue(Clock::now() + std::chrono::milliseconds(int(Settings::kSaveDelay * 1000) + 50)));
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    Settings fromDisk(dir);
+    EXPECT_EQ(fromDisk.getInt("Music", 1), 0);
+    EXPECT_EQ(fromDisk.getInt("Volume", 1), 0);
+    EXPECT_LE(Settings::kSaveDelay, 1.0);  // a choice is on the disk within a second
+
+    // Nothing changed since: no further write.
+    auto written = fs::last_write_time(file);
+    ASSERT_TRUE(Settings::saveSharedIfDue(Clock::now() + std::chrono::seconds(5)));
+    EXPECT_EQ(fs::last_write_time(file), written);
+    Settings::resetShared();
+}
+
+TEST(Device, OnlyWebAndStoreAddressesAreHandedToTheDesktop) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://www.pretendplay.example/privacy", true},
+        {"http://www.pretendplay.example/", true},
+        {"market://details?id=com.pretendplay.game", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://x.example/a b", false},
+        {"https://x.example/\n$(rm -rf /)", false},
+        {"--help", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Device::isOpenableAddress(c.url), c.openable) << c.url;
+
+    // The opener sees every address after it is recorded; without one nothing is handed on.
+    Device::reset();
+    std::vector<std::string> handed;
+    Device::setUrlOpener([&](const std::string& u) { handed.push_back(u); });
+    Device::openURL("https://www.pretendplay.example/");
+    Device::setUrlOpener(nullptr);
+    Device::openURL("https://www.pretendplay.example/again");
+    EXPECT_EQ(handed, (std::vector<std::string>{"https://www.pretendplay.example/"}));
+    EXPECT_EQ(Device::openedUrls().size(), 2u);
+    // The desktop opener refuses anything else without starting a program.
+    Log::clear();
+    Device::desktopOpener("file:///etc/passwd");
+    EXPECT_TRUE(Log::contains("not opened"));
+    Device::reset();
+}
+
+TEST_F(SettingsTest, GoingToTheBackgroundWritesTheStoredSettingsAtOnce) {
+    Settings::resetShared();
+    Settings::shared().setInt("Vibration", 0);
+    ASSERT_FALSE(fs::exists(file()));
+    Device::enteredBackground();
+    ASSERT_TRUE(fs::exists(file()));
+    EXPECT_EQ(Settings(dir).getInt("Vibration", 1), 0);
+    EXPECT_FALSE(Settings::shared().hasUnsavedChanges());
+    Settings::resetShared();
+}

@@ -517,3 +517,40 @@ TEST(UiFields, RegisteredForSceneFiles) {
     auto* t = g->addComponent<Text>();
     EXPECT_THROW(ComponentRegistry::byName("Text")->field("alignment")->read(*t, "centre", reader), FieldError);
 }
+
+namespace {
+struct Answering : Component {
+    int plays = 0;
+    void awake() override {
+        registerInvokable("Play", [this] { ++plays; });
+    }
+};
+}  // namespace
+
+TEST_F(UiTest, ButtonActionsSendAMessageByNameToEveryComponentThatAnswersIt) {
+    Canvas* c = canvas("Canvas");
+    Button* b = button("Play", &c->gameObject(), {0, 0}, {60, 30});
+    auto* menu = GameObject::create("Menu");
+    auto* first = menu->addComponent<Answering>();
+    auto* second = menu->addComponent<Answering>();
+    auto* actions = b->gameObject().addComponent<ButtonActions>();
+    actions->messageTarget = menu;
+    actions->message = "Play";
+    frame();
+    press({100, 50});
+    release();
+    EXPECT_EQ(first->plays, 1);
+    EXPECT_EQ(second->plays, 1);
+
+    // A name nobody answers is reported, and nothing else happens.
+    Log::clear();
+    actions->message = "Plya";
+    actions->click();
+    EXPECT_EQ(first->plays, 1);
+    EXPECT_TRUE(Log::contains("nothing on \"Menu\" answers to \"Plya\""));
+    // A target that is gone is skipped.
+    GameObject::destroy(menu);
+    frame();
+    actions->message = "Play";
+    actions->click();
+}

@@ -71,7 +71,7 @@ struct Home : ::testing::Test {
         seconds(0.1f);
     }
     void panToRightEnd() {
-        for (int i = 0; i < 4; ++i) pan(1200, 100);
+        for (int i = 0; i < 4; ++i) pan(1100, 100);
     }
 };
 
@@ -203,7 +203,7 @@ TEST_F(Home, MusicBoxPlaysItsChimeWhileSomethingStandsOnIt) {
 }
 
 TEST_F(Home, PanStopsAtBothEndsAndAHeldItemHoldsTheCamera) {
-    pan(100, 1200);
+    pan(100, 1100);
     EXPECT_NEAR(cam()->transform().position().x, CameraController::instance->minimum_CameraX, 1e-3);
     float x = cam()->transform().position().x;
     carry(item("Duck"), {-12, -1.0f, 0});
@@ -228,22 +228,24 @@ TEST_F(Home, StateDumpCarriesTheClaimsAndTheHeldItem) {
         EXPECT_TRUE(statics.contains(k)) << k;
 }
 
-TEST(StartScreen, TapStartsTheFirstRoomAndTheMusicCarriesOn) {
+TEST(StartScreen, ThePlayButtonLeadsThroughTheLoadingScreenIntoTheFirstRoomAndTheMusicCarriesOn) {
     eng::Engine engine;
     eng::SceneFiles::install();
     std::string error;
     ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
     ASSERT_TRUE(eng::SceneManager::loadNow(eng::SceneManager::buildList().at(0), &error)) << error;
     EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Start");
-    engine.step(gw::kDt);
+    engine.run(1.2f, gw::kDt);  // the play button drops into place
     BgSoundController* music = BgSoundController::Instance();
     ASSERT_NE(music, nullptr);
 
-    eng::Input::touchDown(0, {640, 300});
+    eng::Input::touchDown(0, {640, 360});
     engine.step(gw::kDt);
     eng::Input::touchUp(0);
     engine.step(gw::kDt);
-    engine.step(gw::kDt);
+    engine.run(1.1f, gw::kDt);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Loading");
+    engine.run(5.2f, gw::kDt);
     EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Home");
     EXPECT_EQ(BgSoundController::Instance(), music);
     EXPECT_TRUE(music->getComponent<eng::AudioSource>()->isPlaying());

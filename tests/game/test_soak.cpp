@@ -26,12 +26,12 @@ struct HomeSoak : ::testing::TestWithParam<uint64_t> {
 
 TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
     soak::Soak s(GetParam(), [this] { engine.step(gw::kDt); }, gw::kDt);
+    s.stayIn("Home");  // its door, its settings and the back key lead out: the soak comes back
     soak::Figures f = s.run(1500, 12, 2.5f);
     EXPECT_GE(f.touches, 1500);
     EXPECT_GT(f.cancels, 50);
     EXPECT_GT(f.quickPresses, 200);
     EXPECT_GT(f.pickUps, 300) << "the soak must carry items, not only pan";
-    EXPECT_EQ(f.sceneChanges, 0);
     for (const std::string& line : f.failures) ADD_FAILURE() << line;
 }
 

@@ -72,6 +72,8 @@ public:
     }
     // Writes the gestures that led to each broken check (what was pressed, where it went).
     void traceTo(std::ostream* out) { trace_ = out; }
+    // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
+    void stayIn(const std::string& scene) { stayIn_ = scene; }
     // With a trace: also every change of this item's layer, parent and hold.
     void watch(const std::string& name) { watch_ = name; }
 
@@ -81,6 +83,8 @@ private:
     float dt_;
     long frames_ = 0;
     std::string sceneName_;
+    eng::Ref<MainScript> main_;  // a door back into the same room loads a new one
+    std::string stayIn_;
     std::vector<eng::Ref<eng::GameObject>> items_;  // the scene's items at its start
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
@@ -142,6 +146,7 @@ private:
 
     void rememberItems() {
         sceneName_ = scene() ? scene()->name() : "";
+        main_ = MainScript::instance.get();
         items_.clear();
         itemNames_.clear();
         mayGo_.clear();
@@ -226,8 +231,13 @@ private:
     void quiet(float seconds, Figures& f) {
         frames(int(seconds / dt_) + 1);
         std::string now = scene() ? scene()->name() : "";
-        if (now != sceneName_) {  // a door or a button led elsewhere: check the new scene from here on
+        if (now != sceneName_ || MainScript::instance.get() != main_.get()) {
+            // A door or a button led elsewhere: check the new scene from here on (or go back).
             ++f.sceneChanges;
+            if (!stayIn_.empty() && now != stayIn_) {
+                eng::SceneManager::loadScene(stayIn_);
+                frames(3);
+            }
             rememberItems();
         }
     }

@@ -1,0 +1,126 @@
+#include "game/shell/ParentalGate.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/services/Settings.h"
+#include "engine/time/Time.h"
+#include "game/shell/SoundManager.h"
+
+eng::Ref<ParentalGate> ParentalGate::instance;
+
+namespace {
+const char* const kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+}
+
+bool ParentalGate::Enabled() { return eng::Settings::shared().getInt("ParentalGate", 1) != 0; }
+
+void ParentalGate::Ask(const std::string& what, std::function<void()> action) {
+    if (!action) return;
+    if (!Enabled()) {
+        action();
+        return;
+    }
+    ParentalGate* gate = instance.get();
+    if (!gate) {
+        eng::Log::warning("parental gate: none in this scene; \"" + what + "\" is not opened");
+        return;
+    }
+    gate->open(what, std::move(action));
+}
+
+void ParentalGate::awake() { instance = this; }
+
+void ParentalGate::start() {
+    if (eng::GameObject* p = panel.get(); p && !pending_) p->setActive(false);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        eng::Button* b = answers[i].get();
+        if (!b) continue;
+        int index = static_cast<int>(i);
+        b->onClick.add(this, index, [ref = eng::Ref<ParentalGate>(this), index] {
+            if (ParentalGate* g = ref.get()) g->choose(index);
+        });
+    }
+    if (eng::Button* b = closeButton.get()) b->onClick.add(this, &ParentalGate::cancel);
+}
+
+bool ParentalGate::isOpen() const {
+    eng::GameObject* p = panel.get();
+    return p && p->activeSelf();
+}
+
+bool ParentalGate::questionShown() const {
+    eng::GameObject* q = questionGroup.get();
+    return q && q->activeInHierarchy();
+}
+
+void ParentalGate::open(const std::string& what, std::function<void()> action) {
+    if (isOpen()) return;
+    pending_ = std::move(action);
+    what_ = what;
+    held_ = 0;
+    // Two numbers from 2 to 6, four answers from 4 to 12 (the right one among three others).
+    int a = eng::Random::range(2, 7), b = eng::Random::range(2, 7);
+    answer_ = a + b;
+    offered_ = {answer_};
+    while (offered_.size() < std::max<size_t>(answers.size(), 1)) {
+        int v = eng::Random::range(4, 13);
+        if (std::find(offered_.begin(), offered_.end(), v) == offered_.end()) offered_.push_back(v);
+    }
+    for (size_t i = offered_.size(); i > 1; --i) std::swap(offered_[i - 1], offered_[size_t(eng::Random::range(int(i)))]);
+    if (eng::Text* q = question.get()) q->text = std::string("What is ") + kWords[a] + " plus " + kWords[b] + "?";
+    for (size_t i = 0; i < answers.size(); ++i) {
+        eng::Button* btn = answers[i].get();
+        eng::Text* label = btn ? btn->getComponentInChildren<eng::Text>(true) : nullptr;
+        if (label) label->text = std::to_string(offered_[i]);
+    }
+    if (eng::Image* f = holdFill.get()) f->setFillAmount(0);
+    if (eng::GameObject* q = questionGroup.get()) q->setActive(false);
+    if (eng::Button* h = holdButton.get()) h->gameObject().setActive(true);
+    if (eng::GameObject* p = panel.get()) p->setActive(true);
+    screen_.hold(ClaimKind::UI);
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->PopUpOpen);
+}
+
+void ParentalGate::close() {
+    if (eng::GameObject* p = panel.get()) p->setActive(false);
+    pending_ = nullptr;
+    screen_.release();
+}
+
+void ParentalGate::update() {
+    if (!isOpen() || questionShown()) return;
+    eng::Button* h = holdButton.get();
+    if (!h) return;
+    // Real time: the gate may open over a paused game.
+    held_ = h->pressed() ? held_ + eng::Time::unscaledDeltaTime() : 0.f;
+    if (eng::Image* f = holdFill.get()) f->setFillAmount(held_ / std::max(0.01f, holdSeconds));
+    if (held_ < holdSeconds) return;
+    h->gameObject().setActive(false);
+    if (eng::GameObject* q = questionGroup.get()) q->setActive(true);
+}
+
+void ParentalGate::choose(int index) {
+    if (!isOpen() || !questionShown() || index < 0 || index >= static_cast<int>(offered_.size())) return;
+    auto action = pending_;
+    bool right = offered_[size_t(index)] == answer_;
+    close();
+    if (!right) {
+        eng::Log::info("parental gate: wrong answer; \"" + what_ + "\" is not opened");
+        return;
+    }
+    if (action) action();
+}
+
+ENG_COMPONENT(ParentalGate, "ParentalGate", [](auto& t) {
+    t.field("panel", &ParentalGate::panel);
+    t.field("holdButton", &ParentalGate::holdButton);
+    t.field("holdFill", &ParentalGate::holdFill);
+    t.field("questionGroup", &ParentalGate::questionGroup);
+    t.field("question", &ParentalGate::question);
+    t.field("answers", &ParentalGate::answers);
+    t.field("closeButton", &ParentalGate::closeButton);
+    t.field("holdSeconds", &ParentalGate::holdSeconds);
+});

@@ -1,0 +1,727 @@
+// The shell played through its real scenes: loading screens, doors, the settings popup, the menus,
+// their popups and the grown-ups' gate, with injected touches and keys.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/services/Device.h"
+#include "engine/services/Settings.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/props/DoorScripts.h"
+#include "game/shell/Loading.h"
+#include "game/shell/Menus.h"
+#include "game/shell/MyButton.h"
+#include "game/shell/ParentalGate.h"
+#include "game/shell/SafeAreaPanel.h"
+#include "game/shell/SettingPopup.h"
+#include "game/shell/SplashController.h"
+#include "tests/game/GameWorld.h"
+
+namespace {
+
+struct Shell : ::testing::Test {
+    eng::Engine engine;
+    void SetUp() override {
+        eng::Screen::reset();
+        eng::Random::seed(1);
+        eng::Time::setTimeScale(1);
+        eng::Device::reset();
+        eng::Device::setInternetReachable(false);
+        eng::Settings::shared().deleteAll();
+        eng::Settings::shared().setFloat("CameraSize", 0);
+        eng::Log::clear();
+        eng::SceneFiles::install();
+        std::string error;
+        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
+    }
+    void TearDown() override {
+        eng::Time::setTimeScale(1);
+        eng::Settings::shared().deleteAll();
+        eng::Device::reset();
+        eng::Screen::reset();
+    }
+
+    void open(const std::string& scene) {
+        std::string error;
+        ASSERT_TRUE(eng::SceneManager::loadNow(scene, &error)) << error;
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.step(gw::kDt);
+    }
+    void seconds(float s) { engine.run(s, gw::kDt); }
+    static std::string scene() { return eng::SceneManager::activeScene()->name(); }
+    // Inactive objects too (a closed popup); the persistent ones (the music) by name.
+    static eng::GameObject* obj(const std::string& path) {
+        eng::GameObject* g = eng::SceneManager::activeScene()->find(path);
+        return g ? g : eng::GameObject::find(path);
+    }
+    template <class T>
+    static T* comp(const std::string& path) {
+        eng::GameObject* g = obj(path);
+        return g ? g->getComponent<T>() : nullptr;
+    }
+    static bool shown(const std::string& path) {
+        eng::GameObject* g = obj(path);
+        return g && g->activeInHierarchy();
+    }
+
+    // A finger down and up at a screen point, `holdFrames` frames apart.
+    void tapAt(eng::Vec2 p, int holdFrames = 1) {
+        eng::Input::touchDown(0, p);
+        frames(holdFrames);
+        eng::Input::touchUp(0);
+        frames(1);
+    }
+    // A tap at the centre of a shown UI element.
+    void click(const std::string& path) {
+        eng::GameObject* g = obj(path);
+        ASSERT_NE(g, nullptr) << path;
+        eng::Rect r;
+        ASSERT_TRUE(eng::Ui::screenRectOf(*g, r)) << path << " is not shown";
+        tapAt({r.x + r.w / 2, r.y + r.h / 2});
+    }
+    void holdAt(const std::string& path, float secondsHeld) {
+        eng::GameObject* g = obj(path);
+        ASSERT_NE(g, nullptr) << path;
+        eng::Rect r;
+        ASSERT_TRUE(eng::Ui::screenRectOf(*g, r)) << path;
+        eng::Input::touchDown(0, {r.x + r.w / 2, r.y + r.h / 2});
+        engine.run(secondsHeld, gw::kDt);
+        eng::Input::touchUp(0);
+        frames(1);
+    }
+    void tapWorld(eng::Vec3 world) {
+        eng::Vec3 s = eng::Camera::main()->worldToScreenPoint(world);
+        tapAt({s.x, s.y});
+    }
+    void backKey() {
+        eng::Input::backKeyEvent(true);
+        frames(1);
+        eng::Input::backKeyEvent(false);
+        frames(1);
+    }
+    static int logLinesWith(const std::string& s) {
+        auto& l = eng::Log::lines();
+        return int(std::count_if(l.begin(), l.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; }));
+    }
+    static int played(const std::string& source, const std::string& clip) {
+        auto* audio = eng::AudioSystem::current();
+        if (!audio) return 0;
+        auto& p = audio->played();
+        return int(std::count_if(p.begin(), p.end(), [&](const eng::PlayedSound& x) { return x.source == source && x.clip == clip; }));
+    }
+    static eng::Settings& store() { return eng::Settings::shared(); }
+    // Passes the grown-ups' gate the way a grown-up does.
+    void passGate() {
+        ParentalGate* gate = ParentalGate::instance.get();
+        ASSERT_NE(gate, nullptr);
+        ASSERT_TRUE(gate->isOpen());
+        holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
+        ASSERT_TRUE(gate->questionShown());
+        auto& offered = gate->offered();
+        size_t right = size_t(std::find(offered.begin(), offered.end(), gate->correctAnswer()) - offered.begin());
+        click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(right));
+    }
+};
+
+// ---------------------------------------------------------------- loading screens
+
+TEST_F(Shell, TheIndexScreenFillsInFiveSecondsThenLoadsItsIndex) {
+    open("Start");
+    Loading::LoadingScene(1);
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
+    frames(2);
+    ASSERT_EQ(scene(), "Loading");
+    auto* bar = comp<eng::Image>("Screen/BarFrame/Bar");
+    ASSERT_NE(bar, nullptr);
+    seconds(2.5f);
+    EXPECT_NEAR(bar->fillAmount(), 0.5f, 0.03f);
+    seconds(2.3f);
+    EXPECT_EQ(scene(), "Loading");
+    seconds(0.4f);
+    EXPECT_EQ(scene(), "Home");
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
+    open("Start");
+    std::vector<bool> ads;
+    for (int i = 0; i < 5; ++i) {
+        Loading::LoadingScene(1);
+        ads.push_back(*Loading::LoadingAd);
+    }
+    EXPECT_EQ(ads, (std::vector<bool>{false, true, false, true, false}));
+    frames(6);  // the queued trips
+
+    // The label: the ad text only when online and announced.
+    struct Case {
+        bool online, announced, adText;
+    };
+    for (Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        eng::Device::setInternetReachable(c.online);
+        Loading::LoadingAd = c.announced;
+        open("Loading");
+        EXPECT_EQ(shown("Screen/LoadingAdText"), c.adText) << c.online << c.announced;
+        EXPECT_EQ(shown("Screen/LoadingText"), !c.adText);
+    }
+}
+
+TEST_F(Shell, TheMenuScreenRunsTwoHalvesOfTwoSecondsAndShowsTheAdPictureFromTheMiddleWhenOffline) {
+    open("MainMenu");
+    GameManager::showAds = true;
+    LoadingMenuScene::Go("MainMenu");
+    frames(1);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
+    auto* bar = comp<eng::Image>("Screen/BarFrame/Bar");
+    auto* ad = comp<eng::Image>("Screen/LoadingAd");
+    ASSERT_TRUE(bar && ad);
+    seconds(1.f);
+    EXPECT_NEAR(bar->fillAmount(), 0.25f, 0.03f);
+    EXPECT_EQ(ad->sprite, nullptr);  // offline: no picture in the first half
+    seconds(1.1f);
+    ASSERT_NE(ad->sprite, nullptr);
+    EXPECT_EQ(ad->sprite->name(), "ad_badge");
+    seconds(1.7f);
+    EXPECT_EQ(scene(), "LoadingMenu");
+    seconds(0.3f);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(Shell, ATargetThatIsNotInTheGameIsReportedOnceAndTheGameStaysWhereItIs) {
+    open("Home");
+    Loading::LoadingScene(42);
+    LoadingMenuScene::Go("Nowhere");
+    frames(3);
+    EXPECT_EQ(scene(), "Home");
+    EXPECT_EQ(logLinesWith("build index 42 is not in the build list"), 1);
+    EXPECT_EQ(logLinesWith("scene \"Nowhere\" is not in the build list"), 1);
+
+    // A door to a room that does not exist leaves the curtain open and the room as it is.
+    auto* door = comp<DoorScripts>("Door");
+    ASSERT_NE(door, nullptr);
+    door->nextSceneName = "Attic";
+    tapWorld(obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0});
+    ASSERT_TRUE(door->isOpen());
+    click("Door/DoorCanvas/GoButton");
+    seconds(2.5f);
+    EXPECT_EQ(scene(), "Home");
+    EXPECT_FALSE(door->leaving());
+    EXPECT_EQ(comp<eng::Animator>("SceneCurtain")->currentState(), "Open");
+    EXPECT_EQ(logLinesWith("scene \"Attic\" is not in the build list"), 1);
+
+    // The back key to nowhere: one line, still here.
+    comp<BackButtonScript>("BackKey")->goToSceneName = "Cellar";
+    backKey();
+    backKey();
+    frames(3);
+    EXPECT_EQ(scene(), "Home");
+    EXPECT_EQ(logLinesWith("scene \"Cellar\" is not in the build list"), 1);
+}
+
+TEST_F(Shell, TheBackKeyLoadsItsTargetOnce) {
+    open("Home");
+    eng::Ref<BackButtonScript> back(comp<BackButtonScript>("BackKey"));
+    ASSERT_TRUE(back);
+    eng::Input::backKeyEvent(true);
+    frames(1);
+    EXPECT_TRUE(back->started());
+    back->update();  // the key reads as pressed again before the room is gone
+    eng::Input::backKeyEvent(false);
+    frames(2);
+    ASSERT_EQ(scene(), "Start");
+    EXPECT_FALSE(back);
+    eng::Ref<eng::GameObject> menu(obj("Menu"));
+    frames(10);
+    EXPECT_TRUE(menu);  // no second load replaced the title
+    EXPECT_FALSE(eng::SceneManager::loadPending());
+}
+
+// ---------------------------------------------------------------- doors and the curtain
+
+TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosingCurtain) {
+    open("Home");
+    auto* door = comp<DoorScripts>("Door");
+    ASSERT_NE(door, nullptr);
+    // Closed as the scene starts, with its closing sound, and the curtain opening.
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_FALSE(shown("Door/DoorCanvas/GoButton"));
+    EXPECT_EQ(played("SoundManager/effectSource", "close"), 1);
+    EXPECT_EQ(SplashController::instance.get(), comp<SplashController>("SceneCurtain"));
+    EXPECT_EQ(comp<eng::Animator>("SceneCurtain")->currentState(), "Open");
+
+    // The door stands at the right edge of the first screen: press its visible part.
+    eng::Vec3 at = obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0};
+    tapWorld(at);
+    EXPECT_TRUE(door->isOpen());
+    EXPECT_TRUE(shown("Door/Open"));
+    EXPECT_TRUE(shown("Door/DoorCanvas/GoButton"));
+    EXPECT_EQ(played("SoundManager/effectSource", "open"), 1);
+    tapWorld(at);
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_FALSE(shown("Door/DoorCanvas/GoButton"));
+    EXPECT_EQ(played("SoundManager/effectSource", "close"), 2);
+    tapWorld({at.x + 3, at.y, 0});  // beside the door: nothing
+    EXPECT_FALSE(door->isOpen());
+
+    // A popup holding the screen: the door ignores presses.
+    Claim popup = Claim::take(ClaimKind::UI);
+    tapWorld(at);
+    EXPECT_FALSE(door->isOpen());
+    popup.release();
+
+    tapWorld(at);
+    ASSERT_TRUE(door->isOpen());
+    eng::Ref<DoorScripts> first(door);
+    click("Door/DoorCanvas/GoButton");
+    click("Door/DoorCanvas/GoButton");  // a second quick click changes nothing
+    EXPECT_TRUE(door->leaving());
+    EXPECT_EQ(comp<eng::Animator>("SceneCurtain")->currentState(), "Close");
+    EXPECT_EQ(played("SoundManager/effectSource", "click"), 1);
+    seconds(1.8f);
+    EXPECT_TRUE(first);  // still the same room
+    seconds(0.4f);
+    frames(3);
+    EXPECT_FALSE(first);  // the next room (for now the loop has one room: Home again)
+    EXPECT_EQ(scene(), "Home");
+    EXPECT_NE(comp<DoorScripts>("Door"), nullptr);
+}
+
+// ---------------------------------------------------------------- settings popup
+
+TEST_F(Shell, TheFirstRunStoresEverySettingOnAndTheLayoutStaysOn) {
+    open("Home");
+    EXPECT_EQ(store().getInt("IsFirstTime"), 1);
+    EXPECT_EQ(store().getInt("Music"), 1);
+    EXPECT_EQ(store().getInt("Volume"), 1);
+    EXPECT_EQ(store().getInt("Vibration"), 1);
+    EXPECT_EQ(comp<eng::Image>("SettingsUI/Popup/Panel/MusicRow/MusicToggle")->sprite->name(), "toggle_on");
+    EXPECT_FLOAT_EQ(obj("SettingsUI/Popup/Panel/MusicRow/MusicToggle/Knob")->transform().localPosition().x, -45);
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
+}
+
+TEST_F(Shell, OpeningTheSettingsPausesTheGameAndHoldsTheScreenButClicksStillFinish) {
+    open("Home");
+    eng::GameObject* probe = eng::GameObject::create("Probe");
+    eng::Tweens::moveX(probe->transform(), 10, 1.f);
+    bool waited = false;
+    auto* sm = SoundManager::instance.get();
+    ASSERT_NE(sm, nullptr);
+
+    click("SettingsUI/SafeArea/SettingsButton");
+    ASSERT_TRUE(shown("SettingsUI/Popup"));
+    EXPECT_EQ(eng::Time::timeScale(), 0.f);
+    EXPECT_TRUE(GameManager::Instance().ForUI);
+    EXPECT_TRUE(comp<eng::Button>("SettingsUI/Popup/Panel/CloseButton")->interactable);
+    float x = probe->transform().position().x;
+    engine.addRoutine(sm, [](bool& flag) -> eng::Routine {
+        co_await eng::wait(0.5f);
+        flag = true;
+    }(waited));
+    ASSERT_GT(eng::AudioSystem::current()->oneShotCount(*sm->effectSource), 0);  // the pop of the panel
+    seconds(3.f);
+    EXPECT_FLOAT_EQ(probe->transform().position().x, x);  // tweens stand still
+    EXPECT_FALSE(waited);                                 // and so do waits
+    EXPECT_EQ(eng::AudioSystem::current()->oneShotCount(*sm->effectSource), 0);  // the sound finished
+
+    // World input is blocked: the door and the items ignore presses.
+    auto* door = comp<DoorScripts>("Door");
+    tapWorld(obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0});
+    eng::Vec3 duck = eng::Camera::main()->worldToScreenPoint(obj("Room/Duck")->transform().position());
+    eng::Input::touchDown(0, {duck.x, duck.y});
+    frames(1);
+    EXPECT_EQ(ItemMover::selectedItem.get(), nullptr);
+    eng::Input::touchUp(0);
+    frames(1);
+    EXPECT_FALSE(door->isOpen());
+
+    click("SettingsUI/Popup/Panel/CloseButton");
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    seconds(0.6f);
+    EXPECT_TRUE(waited);
+    EXPECT_GT(probe->transform().position().x, x);
+}
+
+TEST_F(Shell, OnlyOnePopupAtATime) {
+    open("Home");
+    Claim other = Claim::take(ClaimKind::UI);  // another popup holds the screen
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    other.release();
+
+    // On the title: the privacy popup keeps the exit popup and the play button away.
+    open("Start");
+    frames(70);  // the play button has arrived
+    click("Menu/SafeArea/PolicyBtn");
+    EXPECT_TRUE(shown("Menu/PrivacyPopup"));
+    backKey();
+    EXPECT_FALSE(shown("Menu/ExitPopup"));
+    click("Menu/SafeArea/PlayArea/PlayBtn");
+    seconds(1.5f);
+    EXPECT_EQ(scene(), "Start");
+    click("Menu/PrivacyPopup/Panel/OkButton");
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    backKey();
+    EXPECT_TRUE(shown("Menu/ExitPopup"));
+    EXPECT_TRUE(GameManager::Instance().ForUI);
+    click("Menu/ExitPopup/Panel/NoButton");
+    EXPECT_FALSE(shown("Menu/ExitPopup"));
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    backKey();
+    click("Menu/ExitPopup/Panel/YesButton");
+    EXPECT_TRUE(eng::Device::quitRequested());
+}
+
+TEST_F(Shell, EachToggleIsStoredAndAppliedInTheNextScene) {
+    open("Home");
+    auto* sm = SoundManager::instance.get();
+    auto* music = comp<eng::AudioSource>("BgSound");
+    ASSERT_TRUE(sm && music);
+    click("SettingsUI/SafeArea/SettingsButton");
+    const std::string panel = "SettingsUI/Popup/Panel/";
+    float knobX = obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x;
+
+    click(panel + "SoundRow/SoundToggle");
+    EXPECT_EQ(store().getInt("Volume"), 0);
+    for (auto* s : {sm->effectSource.get(), sm->loopSource.get(), sm->OtherloopSource.get(), sm->fireOtherloopSource.get(),
+                    sm->owlOtherloopSource.get()})
+        EXPECT_EQ(s->volume(), 0.f) << s->gameObject().name;
+    EXPECT_EQ(comp<eng::Image>(panel + "SoundRow/SoundToggle")->sprite->name(), "toggle_off");
+    EXPECT_FLOAT_EQ(obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x, knobX + 80);
+
+    click(panel + "MusicRow/MusicToggle");
+    EXPECT_EQ(store().getInt("Music"), 0);
+    EXPECT_EQ(music->volume(), 0.f);
+
+    int before = eng::Device::vibrationCount();
+    click(panel + "VibrationRow/VibrationToggle");
+    EXPECT_EQ(store().getInt("Vibration"), 0);
+    EXPECT_EQ(eng::Device::vibrationCount(), before);  // switching off does not vibrate
+    click(panel + "VibrationRow/VibrationToggle");
+    EXPECT_EQ(store().getInt("Vibration"), 1);
+    EXPECT_EQ(eng::Device::vibrationCount(), before + 1);  // switching on vibrates once
+    click(panel + "VibrationRow/VibrationToggle");
+
+    // The lunch-box menu starts with the choices applied; the music object is the same one.
+    store().setInt("Privacy", 1);  // no privacy notice over the settings button
+    open("MainMenu");
+    auto* sm2 = SoundManager::instance.get();
+    ASSERT_NE(sm2, sm);
+    EXPECT_EQ(sm2->effectSource->volume(), 0.f);
+    EXPECT_EQ(comp<eng::AudioSource>("BgSound"), music);
+    EXPECT_EQ(music->volume(), 0.f);
+    EXPECT_EQ(comp<eng::Image>(panel + "SoundRow/SoundToggle")->sprite->name(), "toggle_off");
+    EXPECT_EQ(comp<eng::Image>(panel + "VibrationRow/VibrationToggle")->sprite->name(), "toggle_off");
+    EXPECT_FLOAT_EQ(obj(panel + "MusicRow/MusicToggle/Knob")->transform().localPosition().x, knobX + 80);
+
+    // Switching back on there moves the knob back and turns the music up everywhere.
+    click("SettingsUI/SafeArea/SettingsButton");
+    click(panel + "MusicRow/MusicToggle");
+    EXPECT_EQ(music->volume(), 1.f);
+    EXPECT_FLOAT_EQ(obj(panel + "MusicRow/MusicToggle/Knob")->transform().localPosition().x, knobX);
+}
+
+TEST_F(Shell, TheHomeButtonResumesTheGameAndGoesToTheLunchBoxMenuThroughTheMenuScreen) {
+    open("Home");
+    click("SettingsUI/SafeArea/SettingsButton");
+    click("SettingsUI/Popup/Panel/HomeButton");
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    EXPECT_TRUE(GameManager::showAds);
+    EXPECT_EQ(scene(), "Home");
+    seconds(0.3f);
+    EXPECT_EQ(scene(), "LoadingMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
+    seconds(4.2f);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(Shell, LeavingARoomWithTheSettingsOpenDoesNotFreezeTheNextScene) {
+    open("Home");
+    click("SettingsUI/SafeArea/SettingsButton");
+    ASSERT_EQ(eng::Time::timeScale(), 0.f);
+    backKey();
+    frames(4);
+    ASSERT_EQ(scene(), "Start");
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+// ---------------------------------------------------------------- menus
+
+TEST_F(Shell, TheTitlesPlayButtonLoadsOnceThroughTheIndexScreen) {
+    open("Start");
+    frames(70);
+    click("Menu/SafeArea/PlayArea/PlayBtn");
+    EXPECT_TRUE(GameManager::Instance().ForUI);
+    click("Menu/SafeArea/PlayArea/PlayBtn");
+    seconds(0.9f);
+    EXPECT_EQ(scene(), "Start");
+    seconds(0.2f);
+    frames(1);
+    EXPECT_EQ(scene(), "Loading");
+    EXPECT_EQ(*Loading::CounterforDisplayAds, 1);  // one trip
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
+    EXPECT_EQ(played("SoundManager/effectSource", "bell"), 1);
+}
+
+TEST_F(Shell, TheTitlesSecondButtonGoesToTheLunchBoxMenuAndItsDoorButtonComesBack) {
+    open("Start");
+    click("Menu/SafeArea/LunchBoxButton");
+    frames(1);
+    ASSERT_EQ(scene(), "Loading");
+    EXPECT_EQ(*Loading::SceneToLoad, eng::SceneManager::buildIndexOf("MainMenu"));
+    seconds(5.2f);
+    ASSERT_EQ(scene(), "MainMenu");
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
+    click("Menu/SafeArea/RoomButton");
+    frames(1);
+    EXPECT_EQ(*Loading::SceneToLoad, 1);
+    seconds(5.2f);
+    EXPECT_EQ(scene(), "Home");
+}
+
+TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
+    open("MainMenu");
+    EXPECT_EQ(store().getInt("ConsentSet"), 1);
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
+    EXPECT_FALSE(MainMenu::ExitIsOk);
+    eng::Input::backKeyEvent(true);
+    frames(5);
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    eng::Input::backKeyEvent(false);
+    frames(1);
+
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
+    EXPECT_FALSE(shown("MenuPopups/PrivacyBox"));
+    EXPECT_EQ(store().getInt("Privacy"), 1);
+    EXPECT_TRUE(MainMenu::ExitIsOk);
+    eng::Input::backKeyEvent(true);
+    frames(2);
+    eng::Input::backKeyEvent(false);
+    frames(1);
+    EXPECT_TRUE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_TRUE(shown("MenuPopups/BlackTexture"));
+    EXPECT_FALSE(shown("Menu/SafeArea/PlayButton"));
+    click("MenuPopups/ExitPopBg/NoButton");
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_TRUE(shown("Menu/SafeArea/PlayButton"));
+
+    // Not over the settings panel.
+    click("SettingsUI/SafeArea/SettingsButton");
+    eng::Input::backKeyEvent(true);
+    frames(2);
+    eng::Input::backKeyEvent(false);
+    frames(1);
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    click("SettingsUI/Popup/Panel/CloseButton");
+
+    // The next start shows no notice; it can be opened again.
+    open("MainMenu");
+    EXPECT_FALSE(shown("MenuPopups/PrivacyBox"));
+    EXPECT_TRUE(MainMenu::ExitIsOk);
+    click("Menu/SafeArea/PrivacyButton");
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
+    EXPECT_FALSE(MainMenu::ExitIsOk);
+}
+
+TEST_F(Shell, TheLunchBoxMenusPlayButtonLeadsToTheLevelSelectionAndBack) {
+    store().setInt("Privacy", 1);
+    GameManager::counter = 3;
+    open("MainMenu");
+    EXPECT_EQ(*GameManager::counter, 0);
+    click("Menu/SafeArea/PlayButton");
+    EXPECT_FALSE(comp<eng::Button>("Menu/SafeArea/RateButton")->interactable);
+    seconds(0.6f);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_EQ(*LoadingMenuScene::sceneName, "SelectionScene");
+    seconds(4.1f);
+    ASSERT_EQ(scene(), "SelectionScene");
+    // The stand-in scene leads back.
+    backKey();
+    frames(3);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+// ---------------------------------------------------------------- the grown-ups' gate
+
+TEST_F(Shell, AGrownUpOpensTheStorePageThroughTheGateAndAChildsRandomTapsNeverDo) {
+    open("Start");
+    frames(70);
+    click("Menu/SafeArea/RateNow");
+    ParentalGate* gate = ParentalGate::instance.get();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->isOpen());
+    EXPECT_TRUE(GameManager::Instance().ForUI);
+
+    // A child at the screen: taps of every length up to a second, anywhere, for a long while.
+    eng::Random::seed(20261223);
+    int reopened = 0;
+    for (int i = 0; i < 1500; ++i) {
+        if (!gate->isOpen()) {
+            ++reopened;
+            click("Menu/SafeArea/RateNow");  // the child finds the star again
+            if (!gate->isOpen()) frames(1);
+        }
+        eng::Vec2 p{eng::Random::rangef(0, 1280), eng::Random::rangef(0, 720)};
+        tapAt(p, eng::Random::range(1, 60));
+        ASSERT_TRUE(eng::Device::openedUrls().empty()) << "passed after " << i << " taps";
+        ASSERT_EQ(scene(), "Start");
+    }
+    EXPECT_TRUE(eng::Device::openedUrls().empty());
+    EXPECT_GT(reopened, 0);  // the taps did reach the gate's buttons
+
+    // A grown-up: hold, then the sum.
+    if (!gate->isOpen()) click("Menu/SafeArea/RateNow");
+    passGate();
+    ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
+    EXPECT_EQ(eng::Device::openedUrls()[0], "market://details?id=" + eng::Device::applicationIdentifier());
+    EXPECT_FALSE(gate->isOpen());
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
+    open("Start");
+    frames(70);
+    click("Menu/SafeArea/RateNow");
+    ParentalGate* gate = ParentalGate::instance.get();
+    ASSERT_TRUE(gate && gate->isOpen());
+    holdAt("ParentalGate/Gate/Panel/HoldButton", 1.5f);  // too short: still no sum
+    EXPECT_FALSE(gate->questionShown());
+    holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
+    ASSERT_TRUE(gate->questionShown());
+    EXPECT_NE(comp<eng::Text>("ParentalGate/Gate/Panel/Question/Sum")->text.find(" plus "), std::string::npos);
+    auto& offered = gate->offered();
+    size_t wrong = offered[0] == gate->correctAnswer() ? 1 : 0;
+    click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(wrong));
+    EXPECT_FALSE(gate->isOpen());
+    EXPECT_TRUE(eng::Device::openedUrls().empty());
+
+    // The privacy page from the privacy popup, behind the gate.
+    click("Menu/SafeArea/PolicyBtn");
+    click("Menu/PrivacyPopup/Panel/ReadButton");
+    passGate();
+    ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
+    EXPECT_EQ(eng::Device::openedUrls()[0], "https://www.pretendplay.example/privacy");
+    EXPECT_TRUE(GameManager::Instance().ForUI);  // the privacy popup still holds the screen
+    click("Menu/PrivacyPopup/Panel/OkButton");
+
+    store().setInt("ParentalGate", 0);
+    click("Menu/SafeArea/RateNow");
+    EXPECT_FALSE(gate->isOpen());
+    EXPECT_EQ(eng::Device::openedUrls().size(), 2u);
+}
+
+// ---------------------------------------------------------------- safe area and MyButton
+
+TEST_F(Shell, PanelsFollowTheSafeAreaInTheFrameItChanges) {
+    eng::Screen::setSafeArea({64, 0, 1152, 720});
+    open("Home");
+    auto* panel = comp<eng::RectTransform>("SettingsUI/SafeArea");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(panel->anchorMin.x, 0.05f, 1e-4);
+    EXPECT_NEAR(panel->anchorMax.x, 0.95f, 1e-4);
+
+    eng::Screen::setSafeArea({0, 36, 1280, 648});  // the phone turned
+    frames(1);
+    EXPECT_NEAR(panel->anchorMin.x, 0.f, 1e-4);
+    EXPECT_NEAR(panel->anchorMin.y, 0.05f, 1e-4);
+    EXPECT_NEAR(panel->anchorMax.y, 0.95f, 1e-4);
+
+    // A disabled panel keeps its anchors.
+    comp<SafeAreaPanel>("SettingsUI/SafeArea")->setEnabled(false);
+    eng::Screen::setSafeArea({100, 0, 1080, 720});
+    frames(1);
+    EXPECT_NEAR(panel->anchorMin.x, 0.f, 1e-4);
+}
+
+struct Receiver : eng::Component, IntMessageReceiver {
+    std::vector<std::string> got;
+    void awake() override {
+        registerInvokable("Wave", [this] { got.push_back("Wave()"); });
+    }
+    bool ReceiveMessage(const std::string& name, int value) override {
+        if (name != "Wave") return false;
+        got.push_back("Wave(" + std::to_string(value) + ")");
+        return true;
+    }
+};
+
+TEST(MyButtonMessage, SendsItsMessageWithOrWithoutTheNumber) {
+    gw::World w(false);
+    auto* target = eng::GameObject::create("Target");
+    auto* r = target->addComponent<Receiver>();
+    struct Case {
+        int parameter;
+        const char* expected;
+    };
+    float x = -3;
+    std::vector<std::string> want;
+    for (Case c : {Case{-1, "Wave()"}, Case{0, "Wave(0)"}, Case{7, "Wave(7)"}}) {
+        auto* g = eng::GameObject::create("Button" + std::to_string(c.parameter));
+        g->transform().setPosition({x, 0, 0});
+        gw::addBox(*g, 1, 1);
+        auto* b = g->addComponent<MyButton>();
+        b->targetObject = target;
+        b->methodName = "Wave";
+        b->parameterInt = c.parameter;
+        w.begin();
+        w.down({x, 0, 0});
+        w.up();
+        want.push_back(c.expected);
+        EXPECT_EQ(r->got, want);
+        x += 2;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every play-world room carries the shell's pieces, and the doors join the rooms in one loop.
+TEST_F(Shell, TheRoomsDoorsFormOneLoopAndEveryRoomHasSettingsACurtainAndABackKey) {
+    std::map<std::string, std::string> next;  // room -> where its door leads
+    for (const std::string& name : eng::SceneManager::buildList()) {
+        SCOPED_TRACE(name);
+        open(name);
+        std::vector<DoorScripts*> doors;
+        eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& g) {
+            for (auto* d : g.getComponentsInChildren<DoorScripts>(true)) doors.push_back(d);
+        });
+        if (doors.empty()) continue;  // not a room of the play world
+        for (DoorScripts* d : doors) {
+            EXPECT_NE(eng::SceneManager::buildIndexOf(d->nextSceneName), -1) << "door to " << d->nextSceneName;
+            EXPECT_TRUE(d->nextButton && d->closeDoor && d->openDoor);
+        }
+        next[name] = doors.front()->nextSceneName;
+        EXPECT_NE(comp<SettingPopup>("SettingsUI"), nullptr);
+        EXPECT_NE(comp<eng::Button>("SettingsUI/SafeArea/SettingsButton"), nullptr);
+        EXPECT_NE(SplashController::instance.get(), nullptr);
+        auto* back = comp<BackButtonScript>("BackKey");
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(eng::SceneManager::buildIndexOf(back->goToSceneName), -1);
+    }
+    ASSERT_TRUE(next.count("Home"));
+    EXPECT_EQ(eng::SceneManager::buildIndexOf("Home"), 1);
+    // Following the doors from the first room visits every room once and comes back.
+    std::set<std::string> seen;
+    std::string at = "Home";
+    for (size_t i = 0; i < next.size(); ++i) {
+        seen.insert(at);
+        ASSERT_TRUE(next.count(at)) << at << " has no door";
+        at = next[at];
+    }
+    EXPECT_EQ(at, "Home");
+    EXPECT_EQ(seen.size(), next.size());
+}
+
+}  // namespace
