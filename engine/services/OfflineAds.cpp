@@ -159,11 +159,15 @@ public:
         // The backdrop takes every touch: nothing behind the card can be reached while it is open.
         image(*uiObject("Backdrop", top, {0, 0}, {1, 1}, {0, 0}), "", {0.13f, 0.16f, 0.32f, 0.94f});
         bool video = kind == AdCard::Kind::Video;
-        GameObject* frame = uiObject("Frame", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {940, 560}, {0, -10});
-        image(*frame, "", {1, 0.97f, 0.88f, 1});
-        GameObject* pic = uiObject("Picture", &frame->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {880, 495}, {0, 0});
+        GameObject* frame = uiObject("Frame", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {860, 500}, {0, -40});
+        Image* frameImage = image(*frame, look.framePicture, {1, 0.97f, 0.88f, 1});
+        if (!look.framePicture.empty()) {
+            frameImage->type = ImageType::Sliced;
+            frameImage->color = {1, 1, 1, 1};
+        }
+        GameObject* pic = uiObject("Picture", &frame->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {780, 439}, {0, video ? 16.f : 0.f});
         image(*pic, video ? look.rewardedPicture : look.interstitialPicture, {1, 1, 1, 1});
-        GameObject* tag = uiObject("Label", top, {0, 1}, {0, 1}, {200, 60}, {120, -50});
+        GameObject* tag = uiObject("Label", top, {0, 1}, {0, 1}, {160, 56}, {110, -60});
         image(*tag, "", {1, 0.8f, 0.2f, 1});
         text(*uiObject("Text", &tag->transform(), {0, 0}, {1, 1}, {0, 0}), video ? "Video" : "Ad", 34, {0.2f, 0.15f, 0.1f, 1});
 
@@ -172,11 +176,11 @@ public:
         card->length = video ? std::max(0.5f, look.videoLength) : std::clamp(look.interstitialCountdown, 0.f, 5.f);
         card->countdown = card->length;
         card->picture_ = pic;
-        GameObject* count = uiObject("Countdown", top, {1, 1}, {1, 1}, {140, 140}, {-100, -100});
-        image(*count, "", {1, 1, 1, 0.9f});
+        GameObject* count = uiObject("Countdown", top, {1, 1}, {1, 1}, {120, 120}, {-90, -80});
+        image(*count, look.roundPicture, {1, 1, 1, 0.95f});
         card->countdownText_ = text(*uiObject("Text", &count->transform(), {0, 0}, {1, 1}, {0, 0}), "", 64, {0.2f, 0.2f, 0.35f, 1});
         if (video) {
-            GameObject* bar = uiObject("Progress", &frame->transform(), {0.5f, 0}, {0.5f, 0}, {880, 26}, {0, 20});
+            GameObject* bar = uiObject("Progress", &frame->transform(), {0.5f, 0}, {0.5f, 0}, {760, 18}, {0, 26});
             image(*bar, "", {1, 1, 1, 0.5f});
             GameObject* fill = uiObject("Fill", &bar->transform(), {0, 0}, {1, 1}, {0, 0});
             Image* f = image(*fill, "", {1, 0.55f, 0.2f, 1});
@@ -185,13 +189,13 @@ public:
         }
         // A large close button in the corner: shown at once for a video (closing early grants
         // nothing), after the count-down for an interstitial.
-        GameObject* close = uiObject("Close", top, {1, 1}, {1, 1}, {150, 150}, {-100, -100});
+        GameObject* close = uiObject("Close", top, {1, 1}, {1, 1}, {140, 140}, {-90, -80});
         image(*close, look.closePicture, look.closePicture.empty() ? Color{0.93f, 0.3f, 0.3f, 1} : Color{1, 1, 1, 1});
         if (look.closePicture.empty()) text(*uiObject("X", &close->transform(), {0, 0}, {1, 1}, {0, 0}), "X", 80, {1, 1, 1, 1});
         auto* button = close->addComponent<Button>();
         button->onClick.add(card, &AdCard::close);
         card->closeButton_ = close;
-        if (video) count->transform().setLocalPosition({-270, -100, 0});
+        if (video) count->transform().setLocalPosition({-240, -80, 0});
         close->setActive(video || card->countdown <= 0);
         card->update();
         return card;

@@ -29,6 +29,8 @@ struct OfflineAdLook {
     std::string rewardedPicture;
     std::string bannerPicture;
     std::string closePicture;
+    std::string framePicture;  // drawn nine-sliced around the picture
+    std::string roundPicture;  // behind the count-down
     // Seconds before the interstitial's close button appears (at most 5), and a video's length.
     float interstitialCountdown = 3.f;
     float videoLength = 5.f;

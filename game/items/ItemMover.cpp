@@ -78,6 +78,24 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
         }
     }
     if (!chosen) return;
+    takeUp(*chosen, *c);
+}
+
+bool ItemMover::PickUpHanded(Interactable& item) {
+    if (GameManager::Instance().ForUI || selectedItem || stop || !item.isAllowToDrag) return false;
+    eng::Camera* c = cam();
+    if (!c) return false;
+    // A release just before this press left its settling routine pending; nothing was held then
+    // (or the drag lock would refuse this press), so the routine has nothing to drop and only
+    // the empty hold it belongs to goes with it.
+    stopAllRoutines();
+    takeUp(item, *c);
+    return true;
+}
+
+void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
+    Interactable* chosen = &picked;
+    eng::Camera* c = &cref;
     eng::GameObject& item = chosen->gameObject();
     // Still on its way from the last drop (falling into a free area, which frees the lock early):
     // the finger takes it from there, and those moves and their completions are over.

@@ -10,6 +10,8 @@
 #include "game/core/Claims.h"
 #include "game/core/PlayState.h"
 
+class Interactable;
+
 class ItemMover : public eng::Component {
 public:
     static eng::Ref<ItemMover> instance;
@@ -35,6 +37,9 @@ public:
     eng::Vec3 offset{};
 
     void OnTouchBegin(eng::Vec3 mosPos);
+    // Takes this very item into the hand as a press would (a dispenser hands one out under the
+    // finger). False, and nothing taken, when a press could not pick anything up now.
+    bool PickUpHanded(Interactable& item);
     void OnTouchMoved();
     void OnTouchEnded();
     void ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale);
@@ -45,6 +50,7 @@ public:
     void start() override;
 
 private:
+    void takeUp(Interactable& chosen, eng::Camera& c);
     // The release routine: waits 0.05 s, then drops the item that was held at the release it
     // belongs to, if it is still held (the character bar may have taken it meanwhile), and lets go
     // of that hold's pan lock. A release that held nothing does nothing: a press in those 50 ms

@@ -1,5 +1,7 @@
 #include "game/items/PlacedFeedback.h"
 
+#include <cmath>
+
 #include "engine/core/Registry.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
@@ -56,16 +58,18 @@ void PlacedFeedback::answer(eng::GameObject& item) {
     if (eng::ParticleSystem* ps = sparkles.get(); ps && sparkleCount > 0) ps->emit(sparkleCount);
     if (cheer)
         if (SoundManager* sm = SoundManager::instance.get(); sm && !sm->arrayOfCheerUps.empty()) sm->PlayCherUp();
-    if (eng::Transform* p = puff.get()) {
-        eng::Tweens::killAll(p, true);  // a puff in progress ends at its rest scale first
+    // A punch comes back to the scale it started from, so it never starts on a part that some
+    // other tween is moving or sizing (a tray still falling, a puff still under way).
+    if (eng::Transform* p = puff.get(); p && eng::Tweens::countFor(p) == 0)
         eng::Tweens::punchScale(*p, puffAmount, kPuff, 4, 0.6f);
-    }
-    // A bounce only for an item that keeps its size there (one being sent home shrinks away).
+    // A bounce only for an item that keeps its size there (one being sent home shrinks away), and
+    // only from its own size.
     PlacingObjectData* a = area.get();
-    if (bounceItem && !(a && a->isTouchedObjectReset) && &item.transform() != puff.get()) {
-        eng::Vec3 s = item.transform().localScale();
+    auto* it = item.getComponent<Interactable>();
+    eng::Vec3 s = item.transform().localScale();
+    bool ownSize = it && std::fabs(s.x - it->originalScale.x) < 1e-4f && std::fabs(s.y - it->originalScale.y) < 1e-4f;
+    if (bounceItem && ownSize && !(a && a->isTouchedObjectReset) && &item.transform() != puff.get())
         eng::Tweens::punchScale(item.transform(), {0.12f * s.x, 0.12f * s.y, 0}, kBounce, 3, 0.5f);
-    }
 }
 
 ENG_COMPONENT(PlacedFeedback, "PlacedFeedback", [](auto& t) {

@@ -4,11 +4,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/RendererFields.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Device.h"
 #include "engine/services/OfflineAds.h"
+#include "engine/services/Settings.h"
 #include "game/core/GameManager.h"
 #include "game/shell/AdAnalytics.h"
+#include "game/shell/ParentalGate.h"
 
 eng::Ref<MobAdsNetwork> MobAdsNetwork::instance;
 
@@ -45,6 +48,11 @@ void MobAdsNetwork::awake() {
     eng::SceneManager::dontDestroyOnLoad(&gameObject());
     if (!instance) {
         instance = this;
+        eng::Settings& s = eng::Settings::shared();
+        launches_ = s.getInt("AdLaunches", 0) + 1;
+        s.setInt("AdLaunches", launches_);
+        launchScene_ = eng::SceneManager::activeScene();
+        launchSceneName_ = launchScene_ ? launchScene_->name() : "";
     } else if (instance.get() != this) {
         eng::GameObject::destroy(&gameObject());
     }
@@ -56,8 +64,22 @@ void MobAdsNetwork::start() {
     look.interstitialPicture = adPicture;
     look.rewardedPicture = videoPicture.empty() ? adPicture : videoPicture;
     look.bannerPicture = bannerPicture;
+    look.closePicture = closePicture;
+    look.framePicture = framePicture;
+    look.roundPicture = roundPicture;
     eng::OfflineAds::setLook(look);
     InitializeAds();
+}
+
+void MobAdsNetwork::update() {
+    const eng::Scene* now = eng::SceneManager::activeScene();
+    if (now != launchScene_ || (now && now->name() != launchSceneName_)) sceneChanged_ = true;
+}
+
+bool MobAdsNetwork::inFirstSceneOfFirstLaunch() const {
+    const eng::Scene* now = eng::SceneManager::activeScene();
+    bool same = !sceneChanged_ && now == launchScene_ && (!now || now->name() == launchSceneName_);
+    return launches_ <= 1 && same;
 }
 
 // ---------------- initialisation ----------------
@@ -385,7 +407,13 @@ void MobAdsNetwork::ShowSecondaryInterstitial() {
 
 void MobAdsNetwork::ShowSecondaryRewarded() { ShowRewardedAd(successAction, failAction); }
 
-void MobAdsNetwork::RateUs() { eng::Device::openURL("market://details?id=" + PackageName); }
+// The store page leaves the game: a grown-up passes the gate first. An empty PackageName stands
+// for the game's own identifier (an address without one would lead nowhere).
+void MobAdsNetwork::RateUs() {
+    std::string id = PackageName.empty() ? eng::Device::applicationIdentifier() : PackageName;
+    std::string url = "market://details?id=" + id;
+    ParentalGate::Ask("rate", [url] { eng::Device::openURL(url); });
+}
 
 // ---------------- the screen while an ad is open ----------------
 
@@ -402,6 +430,7 @@ eng::Json MobAdsNetwork::dumpExtra() const {
 }
 
 ENG_COMPONENT(MobAdsNetwork, "MobAdsNetwork", [](auto& t) {
+    eng::addDumpExtra(t, &MobAdsNetwork::dumpExtra);
     t.field("PackageName", &MobAdsNetwork::PackageName);
     t.field("TestMode", &MobAdsNetwork::TestMode);
     t.field("SecondaryGameIdAndroid", &MobAdsNetwork::SecondaryGameIdAndroid);
@@ -422,4 +451,7 @@ ENG_COMPONENT(MobAdsNetwork, "MobAdsNetwork", [](auto& t) {
     t.field("adPicture", &MobAdsNetwork::adPicture);
     t.field("videoPicture", &MobAdsNetwork::videoPicture);
     t.field("bannerPicture", &MobAdsNetwork::bannerPicture);
+    t.field("closePicture", &MobAdsNetwork::closePicture);
+    t.field("framePicture", &MobAdsNetwork::framePicture);
+    t.field("roundPicture", &MobAdsNetwork::roundPicture);
 });

@@ -44,6 +44,9 @@ public:
     std::string adPicture;
     std::string videoPicture;
     std::string bannerPicture;
+    std::string closePicture;
+    std::string framePicture;
+    std::string roundPicture;
 
     MobAdsNetwork();
 
@@ -71,10 +74,13 @@ public:
     bool bannerVisible() const;
     bool customBannerVisible() const;
     bool adOpen() const { return screenClaim_.held(); }
+    // The scene this run started in, on the game's very first launch: no interstitial there.
+    bool inFirstSceneOfFirstLaunch() const;
     eng::Json dumpExtra() const;
 
     void awake() override;
     void start() override;
+    void update() override;
 
 private:
     void RequestBanner();
@@ -96,6 +102,10 @@ private:
     bool rewardEarned_ = false;
     std::shared_ptr<eng::SecondaryListener> listener_;
     Claim screenClaim_;
+    int launches_ = 0;
+    const eng::Scene* launchScene_ = nullptr;
+    std::string launchSceneName_;
+    bool sceneChanged_ = false;
 };
 
 namespace eng {

@@ -43,6 +43,10 @@ void enableSlot(eng::GameObject* slot) {
     if (auto* b = slot->getComponent<eng::Button>()) b->interactable = true;
     if (auto* it = slot->getComponent<Interactable>()) it->isAllowToDrag = true;
 }
+// The popups' buttons click like every other button of the game.
+void click() {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
+}
 }  // namespace
 
 void RewardedVideoScript::awake() {
@@ -82,6 +86,7 @@ void RewardedVideoScript::VideoAdButtonPressed(int index) {
 }
 
 void RewardedVideoScript::YesPressed() {
+    click();
     eng::Time::setTimeScale(1);
     ShowRewardedAd();
 }
@@ -111,6 +116,7 @@ void RewardedVideoScript::ShowRewardedAd() {
 }
 
 void RewardedVideoScript::NoPressed() {
+    click();
     eng::Time::setTimeScale(1);
     setActive(videoAdPopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);
@@ -143,12 +149,14 @@ void RewardedVideoScript::RewardFailed() {
 }
 
 void RewardedVideoScript::OkButtonPressedForRewardedVideoNotAvailable() {
+    click();
     eng::Time::setTimeScale(1);
     setActive(RewardedVideoNotAvailablePopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);
 }
 
 void RewardedVideoScript::OKButtonPressedForNoInternet() {
+    click();
     eng::Time::setTimeScale(1);
     setActive(NoInternetPopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);

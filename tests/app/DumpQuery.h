@@ -27,6 +27,12 @@ inline const Json& object(const Json& dump, const std::string& path) {
     return none;
 }
 
+inline bool has(const Json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path) return true;
+    return false;
+}
+
 inline const Json& component(const Json& dump, const std::string& path, const std::string& type) {
     static const Json none;
     for (auto& c : object(dump, path)["components"])

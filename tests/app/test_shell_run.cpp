@@ -80,7 +80,7 @@ TEST_F(ShellRun, TheTourGoesFromTheTitleThroughEveryShellSceneAndTheMusicChoiceH
         const char* scene;
     };
     for (Step s : {Step{"00-title.json", "Start"}, Step{"01-loading.json", "Loading"}, Step{"02-home.json", "Home"},
-                   Step{"05-next-room.json", "Home"}, Step{"06-settings.json", "Home"},
+                   Step{"05-next-room.json", "Station"}, Step{"06-settings.json", "Station"},
                    Step{"07-loading-menu.json", "LoadingMenu"}, Step{"08-main-menu.json", "MainMenu"},
                    Step{"08b-levels.json", "SelectionScene"}, Step{"08c-main-menu.json", "MainMenu"},
                    Step{"09-home-again.json", "Home"}})

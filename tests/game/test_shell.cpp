@@ -288,8 +288,8 @@ TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosing
     EXPECT_TRUE(first);  // still the same room
     seconds(0.4f);
     frames(3);
-    EXPECT_FALSE(first);  // the next room (for now the loop has one room: Home again)
-    EXPECT_EQ(scene(), "Home");
+    EXPECT_FALSE(first);  // the next room of the loop
+    EXPECT_EQ(scene(), "Station");
     EXPECT_NE(comp<DoorScripts>("Door"), nullptr);
 }
 

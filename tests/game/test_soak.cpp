@@ -1,5 +1,8 @@
 // A short random-touch soak over "Home": a few thousand seeded touches, cancels and presses within
 // 50 ms of a release among them, with the play world's invariants checked at every quiet moment.
+#include <cstdlib>
+#include <iostream>
+
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Settings.h"
 #include "tests/game/GameWorld.h"
@@ -26,6 +29,9 @@ struct HomeSoak : ::testing::TestWithParam<uint64_t> {
 
 TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
     soak::Soak s(GetParam(), [this] { engine.step(gw::kDt); }, gw::kDt);
+    // As with tools/soak: PP_SOAK_TRACE=1 (and PP_SOAK_WATCH=NAME) explain a broken check.
+    if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+    if (const char* name = std::getenv("PP_SOAK_WATCH")) s.watch(name);
     s.stayIn("Home");  // its door, its settings and the back key lead out: the soak comes back
     soak::Figures f = s.run(1500, 12, 2.5f);
     EXPECT_GE(f.touches, 1500);

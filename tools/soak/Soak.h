@@ -26,6 +26,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Screen.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -43,6 +45,7 @@ struct Figures {
     long quietChecks = 0;
     long frames = 0;
     long sceneChanges = 0;
+    long frozenSkips = 0;   // quiet moments passed over while a popup held the time still
     std::vector<std::string> failures;  // one line each: what broke, where, after which touch
 };
 
@@ -59,7 +62,14 @@ public:
         rememberItems();
         for (long g = 1; f.touches < touches && f.failures.size() < maxFailures; ++g) {
             gesture(f);
-            if (g % quietEvery == 0 || f.touches >= touches) {
+            // A quiet moment needs the world to run: while a popup holds the time at 0 everything
+            // stands where it was, mid-move; the child's next touches close it sooner or later.
+            bool due = g % quietEvery == 0 || f.touches >= touches;
+            if (due && eng::Time::timeScale() == 0) {
+                ++f.frozenSkips;
+                if (f.touches < touches) continue;
+            }
+            if (due) {
                 quiet(quietSeconds, f);
                 size_t before = f.failures.size();
                 check(f);
@@ -123,7 +133,8 @@ private:
         eng::Transform* parent = g->transform().parent();
         std::ostringstream line;
         line << (sr ? sr->sortingLayerName : "?") << " parent " << (parent ? parent->gameObject().name : "none")
-             << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "");
+             << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "")
+             << " scale " << g->transform().localScale().x << " tweens " << eng::Tweens::countFor(&g->transform());
         if (line.str() != lastWatch_) {
             trail_ << "        frame " << frames_ << " " << watch_ << ": " << line.str() << " at (" << g->transform().position().x
                    << ", " << g->transform().position().y << ")\n";

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("  %-12s %8ld touches (%ld cancelled, %ld within 50 ms of a release, %ld pick-ups), %ld quiet checks, "
-                    "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %zu broken checks\n",
+                    "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
                     scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
-                    f.frames * dt, secs, f.sceneChanges, f.failures.size());
+                    f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
         for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
         if (!f.failures.empty()) ++failed;
         eng::Settings::shared().deleteAll();

@@ -1,0 +1,130 @@
+#include "game/props/CellDoorHandler.h"
+
+#include "engine/core/Registry.h"
+#include "game/core/GameManager.h"
+#include "game/input/MainScript.h"
+#include "game/items/ItemMover.h"
+#include "game/props/ContainerContents.h"
+#include "game/shell/SoundManager.h"
+
+namespace {
+void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
+}
+void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
+    if (eng::GameObject* o = g.get()) o->setActive(on);
+}
+void setActive(const eng::Ref<eng::Collider2D>& c, bool on) {
+    if (eng::Collider2D* o = c.get()) o->gameObject().setActive(on);
+}
+bool contains(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) {
+    eng::Collider2D* o = c.get();
+    return o && o->bounds().contains(p);
+}
+// Items on point-less areas stay free: only the points' items are locked, and every area is shut.
+const ContentsReach kCellReach{.pointlessAreaItems = false, .nested = false, .hideAreas = false};
+}  // namespace
+
+void CellDoorHandler::onEnable() {
+    MainScript::OnMouseDown.add(this, &CellDoorHandler::OnTouchBegin);
+    MainScript::OnMouseEnded.add(this, &CellDoorHandler::OnTouchEnded);
+}
+
+void CellDoorHandler::onDisable() {
+    MainScript::OnMouseDown.remove(this, &CellDoorHandler::OnTouchBegin);
+    MainScript::OnMouseEnded.remove(this, &CellDoorHandler::OnTouchEnded);
+    claims_.release();
+}
+
+void CellDoorHandler::start() {
+    myCamera = eng::Camera::main();
+    isFirst = false;
+    working = false;
+    if (isOpen)
+        UnlockCell();
+    else
+        LockCell();
+}
+
+void CellDoorHandler::slideGate(float x, bool opening) {
+    slide_.kill();
+    eng::GameObject* gate = Gate.get();
+    if (!gate) {
+        // Without a gate there is nothing to wait for: the cell must not stay busy for ever.
+        finishSlide(opening);
+        return;
+    }
+    eng::Ref<CellDoorHandler> self(this);
+    slide_ = eng::Tweens::localMoveX(gate->transform(), x, kSlideSeconds).setOwner(this).onComplete([self, opening] {
+        if (CellDoorHandler* c = self.get()) c->finishSlide(opening);
+    });
+}
+
+void CellDoorHandler::finishSlide(bool opening) {
+    if (opening) {
+        SetContentsFree(AreaToEffect, true, kCellReach);
+        setActive(GreenLight, true);
+    } else {
+        setActive(Redight, true);
+    }
+    working = false;
+}
+
+void CellDoorHandler::UnlockCell() {
+    working = true;
+    setActive(OpenState, true);
+    setActive(CloseState, false);
+    setActive(Redight, false);
+    playEffect(OpenSound);
+    slideGate(kOpenX, true);
+}
+
+void CellDoorHandler::LockCell() {
+    working = true;
+    setActive(CloseState, true);
+    setActive(OpenState, false);
+    SetContentsFree(AreaToEffect, false, kCellReach);
+    setActive(GreenLight, false);
+    if (isFirst)
+        playEffect(CloseSound);
+    else
+        isFirst = true;
+    slideGate(kClosedX, false);
+}
+
+void CellDoorHandler::OnTouchBegin(eng::Vec3 screenPosition) {
+    if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
+    if (!myCamera) myCamera = eng::Camera::main();
+    eng::Camera* cam = myCamera.get();
+    if (!cam || working) return;
+    eng::Vec3 p = cam->screenToWorldPoint(screenPosition);
+    p.z = 0;
+    // One press makes one move, even where the two shapes overlap.
+    if (contains(OpenState, p)) {
+        claims_.take(true);
+        LockCell();
+    } else if (contains(CloseState, p)) {
+        claims_.take(true);
+        UnlockCell();
+    }
+}
+
+// The cell gives back only what it claimed: a carried item's drag lock stays with the mover.
+void CellDoorHandler::OnTouchEnded() { claims_.release(); }
+
+template <class B>
+void CellDoorHandler::describe(B& t) {
+    t.field("OpenState", &CellDoorHandler::OpenState);
+    t.field("CloseState", &CellDoorHandler::CloseState);
+    t.field("AreaToEffect", &CellDoorHandler::AreaToEffect);
+    t.field("Gate", &CellDoorHandler::Gate);
+    t.field("GreenLight", &CellDoorHandler::GreenLight);
+    t.field("Redight", &CellDoorHandler::Redight);
+    t.field("isOpen", &CellDoorHandler::isOpen);
+    t.field("working", &CellDoorHandler::working);
+    t.field("OpenSound", &CellDoorHandler::OpenSound);
+    t.field("CloseSound", &CellDoorHandler::CloseSound);
+    t.field("isFirst", &CellDoorHandler::isFirst);
+}
+
+ENG_COMPONENT(CellDoorHandler, "CellDoorHandler", [](auto& t) { CellDoorHandler::describe(t); });

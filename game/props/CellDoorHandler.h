@@ -1,0 +1,56 @@
+#pragma once
+// A cell's sliding gate with a green and a red lamp. Closing the gate locks the items stored at the
+// points of its areas and shuts the areas; opening frees them once the gate has slid aside.
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "game/props/PressClaims.h"
+
+class CellDoorHandler : public eng::Component {
+public:
+    // The gate's local x when the cell is open and when it is closed.
+    static constexpr float kOpenX = -1.37f;
+    static constexpr float kClosedX = 1.55f;
+    static constexpr float kSlideSeconds = 0.5f;
+
+    eng::Ref<eng::Collider2D> OpenState;
+    eng::Ref<eng::Collider2D> CloseState;
+    std::vector<eng::Ref<eng::Collider2D>> AreaToEffect;
+    eng::Ref<eng::GameObject> Gate;
+    eng::Ref<eng::GameObject> GreenLight;
+    eng::Ref<eng::GameObject> Redight;
+    bool isOpen = false;
+    std::shared_ptr<eng::AudioClip> OpenSound;
+    std::shared_ptr<eng::AudioClip> CloseSound;
+
+    void OnTouchBegin(eng::Vec3 screenPosition);
+    void OnTouchEnded();
+
+    bool busy() const { return working; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+
+    template <class B>
+    static void describe(B& t);
+
+private:
+    void LockCell();
+    void UnlockCell();
+    void slideGate(float x, bool opening);
+    void finishSlide(bool opening);
+
+    bool working = false;
+    eng::Ref<eng::Camera> myCamera;
+    bool isFirst = false;
+
+    eng::Tween slide_;
+    PressClaims claims_;
+};

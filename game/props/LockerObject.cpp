@@ -1,0 +1,249 @@
+#include "game/props/LockerObject.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/input/MainScript.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemMover.h"
+#include "game/items/PlacingObjectData.h"
+#include "game/props/ContainerContents.h"
+#include "game/shell/SoundManager.h"
+
+namespace {
+constexpr float kTurnSeconds = 1.f;
+constexpr float kUnlockDelay = 0.1f;
+const std::string kUnlockObjects = "UnlockObjects";
+
+void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
+}
+}  // namespace
+
+void LockerObject::awake() {
+    eng::Ref<LockerObject> self(this);
+    registerInvokable(kUnlockObjects, [self] {
+        if (LockerObject* l = self.get()) l->UnlockObjects();
+    });
+}
+
+void LockerObject::onEnable() {
+    if (!isWorkingIndependently) return;
+    MainScript::OnMouseDown.add(this, &LockerObject::OnTouchBegin);
+    MainScript::OnMouseEnded.add(this, &LockerObject::OnTouchEnded);
+    subscribed_ = true;
+}
+
+void LockerObject::onDisable() {
+    if (subscribed_) {
+        MainScript::OnMouseDown.remove(this, &LockerObject::OnTouchBegin);
+        MainScript::OnMouseEnded.remove(this, &LockerObject::OnTouchEnded);
+        subscribed_ = false;
+    }
+    claims_.release();
+}
+
+void LockerObject::start() {
+    defaultRotationY = transform().eulerAngles().y;
+    isfirst = false;
+    openStateBound.assign(OpenStateImage.size(), eng::Bounds2D{});
+    LockObjects();
+    if (!isAngleBased) {
+        for (size_t i = 0; i < OpenStateImage.size(); ++i) openStateBound[i] = boundsOf(OpenStateImage[i].get());
+        closeStateBound = boundsOf(CloseStateImage.get());
+    }
+    checkScene();
+    currentState = lockerState::close;
+    CloseTheLocker();
+}
+
+// A scene that leaves out what its variant needs still plays: the missing part is skipped. Say so once.
+void LockerObject::checkScene() {
+    const std::string who = "LockerObject on \"" + gameObject().path() + "\": ";
+    if (isAngleBased && !getComponent<eng::BoxCollider2D>())
+        eng::Log::warning(who + "the swinging variant needs a BoxCollider2D to be pressed on; it cannot be opened by touch");
+    if (!isAngleBased) {
+        if (!CloseStateImage) eng::Log::warning(who + "CloseStateImage is missing; the closed look cannot be pressed");
+        else if (closeStateBound.empty)
+            eng::Log::warning(who + "CloseStateImage has no " + (isColliderBased ? "collider" : "sprite") +
+                              " bounds (inactive at the start?); the closed look cannot be pressed");
+        for (size_t i = 0; i < OpenStateImage.size(); ++i)
+            if (OpenStateImage[i] && openStateBound[i].empty)
+                eng::Log::warning(who + "OpenStateImage[" + std::to_string(i) + "] has no " +
+                                  (isColliderBased ? "collider" : "sprite") +
+                                  " bounds (inactive at the start?); it cannot be pressed to close");
+    }
+    for (size_t i = 0; i < arrayOfAreaUnderConsidration.size(); ++i) {
+        eng::Collider2D* a = arrayOfAreaUnderConsidration[i].get();
+        if (!a) eng::Log::warning(who + "arrayOfAreaUnderConsidration[" + std::to_string(i) + "] is missing");
+        else if (!a->gameObject().getComponent<PlacingObjectData>())
+            eng::Log::warning(who + "arrayOfAreaUnderConsidration[" + std::to_string(i) +
+                              "] is not a placing area; only its collider is switched");
+    }
+}
+
+eng::Bounds2D LockerObject::boundsOf(const eng::GameObject* g) const {
+    if (!g) return {};
+    if (isColliderBased) {
+        auto* c = g->getComponent<eng::Collider2D>();
+        return c ? c->bounds() : eng::Bounds2D{};
+    }
+    auto* sr = g->getComponent<eng::SpriteRenderer>();
+    return sr ? sr->bounds() : eng::Bounds2D{};
+}
+
+void LockerObject::CurrentState(lockerState value) {
+    currentState = value;
+    if (value == lockerState::close)
+        CloseTheLocker();
+    else
+        OpenTheLocker();
+}
+
+void LockerObject::turnTo(float yAngle, bool unlockWhenDone) {
+    // A new turn replaces the one under way, so a closing can never end in the opening's unlock.
+    turn_.kill();
+    eng::Vec3 world = transform().eulerAngles();
+    eng::Ref<LockerObject> self(this);
+    turn_ = eng::Tweens::localRotate(transform(), {world.x, yAngle, world.z}, kTurnSeconds)
+                .setOwner(this)
+                .onComplete([self, unlockWhenDone] {
+                    LockerObject* l = self.get();
+                    if (!l) return;
+                    if (unlockWhenDone) l->UnlockObjects();
+                    l->stop = false;
+                });
+}
+
+void LockerObject::OpenTheLocker() {
+    playEffect(openingSound);
+    if (isAngleBased) {
+        turnTo(rotationAngleY, true);
+        return;
+    }
+    if (eng::GameObject* c = CloseStateImage.get()) c->setActive(false);
+    for (auto& img : OpenStateImage)
+        if (eng::GameObject* g = img.get()) g->setActive(true);
+    cancelInvoke(kUnlockObjects);
+    invoke(kUnlockObjects, kUnlockDelay);
+}
+
+void LockerObject::CloseTheLocker() {
+    if (isfirst)
+        playEffect(closingSound);
+    else
+        isfirst = true;
+    // An opening still under way must not free the contents after all.
+    cancelInvoke(kUnlockObjects);
+    LockObjects();
+    if (isAngleBased) {
+        turnTo(defaultRotationY, false);
+        return;
+    }
+    for (auto& img : OpenStateImage)
+        if (eng::GameObject* g = img.get()) g->setActive(false);
+    if (eng::GameObject* c = CloseStateImage.get()) c->setActive(true);
+}
+
+void LockerObject::setContentsFree(bool free) {
+    SetContentsFree(arrayOfAreaUnderConsidration, free,
+                    ContentsReach{.pointlessAreaItems = true, .nested = true, .hideAreas = isToHideAlsoWhenClosed});
+}
+
+void LockerObject::LockObjects() { setContentsFree(false); }
+void LockerObject::UnlockObjects() { setContentsFree(true); }
+
+void LockerObject::OnTouchBegin(eng::Vec3 screenPosition) {
+    if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    eng::Vec3 p = cam->screenToWorldPoint(screenPosition);
+    p.z = 0;
+
+    if (isAngleBased) {
+        auto* box = getComponent<eng::BoxCollider2D>();
+        if (!box || !box->bounds().contains(p)) return;
+        claims_.take(false);  // even while busy: the press must not pan the camera
+        if (stop) return;
+        stop = true;
+        if (currentState == lockerState::open) {
+            currentState = lockerState::close;
+            CloseTheLocker();
+            eng::Log::debug("Close");
+        } else {
+            currentState = lockerState::open;
+            OpenTheLocker();
+            eng::Log::debug("Open");
+        }
+        return;
+    }
+
+    if (currentState == lockerState::close) {
+        if (!closeStateBound.contains(p)) return;
+        claims_.take(true);
+        currentState = lockerState::open;
+        OpenTheLocker();
+        eng::Log::debug("Open");
+        return;
+    }
+    // Open: a press on any of the open pictures closes it, once even where pictures overlap.
+    for (const eng::Bounds2D& b : openStateBound) {
+        if (!b.contains(p)) continue;
+        claims_.take(true);
+        currentState = lockerState::close;
+        CloseTheLocker();
+        eng::Log::debug("Close");
+        return;
+    }
+}
+
+// Only what this locker claimed is given back; a carried item's drag lock stays with the mover.
+void LockerObject::OnTouchEnded() { claims_.release(); }
+
+// ---------------- ForHandlingLockerOnReset ----------------
+
+void ForHandlingLockerOnReset::start() {
+    hasChild = false;
+    child_ = nullptr;
+}
+
+void ForHandlingLockerOnReset::update() {
+    eng::Transform& spot = transform();
+    eng::GameObject* first = spot.childCount() > 0 ? &spot.child(0)->gameObject() : nullptr;
+    if (first && (!hasChild || first != child_.get())) {
+        hasChild = true;
+        child_ = first;
+        LockerObject* locker = myLocker.get();
+        if (auto* it = first->getComponent<Interactable>(); it && locker)
+            it->isAllowToDrag = locker->CurrentState() != lockerState::close;
+    } else if (!first && hasChild) {
+        hasChild = false;
+        child_ = nullptr;
+    }
+}
+
+template <class B>
+void LockerObject::describe(B& t) {
+    t.field("currentState", &LockerObject::currentState);
+    t.field("arrayOfAreaUnderConsidration", &LockerObject::arrayOfAreaUnderConsidration);
+    t.field("isToHideAlsoWhenClosed", &LockerObject::isToHideAlsoWhenClosed);
+    t.field("isWorkingIndependently", &LockerObject::isWorkingIndependently);
+    t.field("isAngleBased", &LockerObject::isAngleBased);
+    t.field("rotationAngleY", &LockerObject::rotationAngleY);
+    t.field("defaultRotationY", &LockerObject::defaultRotationY);
+    t.field("stop", &LockerObject::stop);
+    t.field("OpenStateImage", &LockerObject::OpenStateImage);
+    t.field("CloseStateImage", &LockerObject::CloseStateImage);
+    t.field("isColliderBased", &LockerObject::isColliderBased);
+    t.field("openingSound", &LockerObject::openingSound);
+    t.field("closingSound", &LockerObject::closingSound);
+    t.field("isfirst", &LockerObject::isfirst);
+}
+
+ENG_COMPONENT(LockerObject, "LockerObject", [](auto& t) { LockerObject::describe(t); });
+
+ENG_COMPONENT(ForHandlingLockerOnReset, "ForHandlingLockerOnReset",
+              [](auto& t) { t.field("myLocker", &ForHandlingLockerOnReset::myLocker); });
