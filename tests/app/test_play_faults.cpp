@@ -244,7 +244,7 @@ TEST_F(PlayRun, AnItemThatFallsToTheFloorIsBackAtItsOwnSize) {
 // ---- what the room's places do when something is put there ----
 
 TEST_F(PlayRun, EachPlaceAnswersAPlacedItemVisibly) {
-    const std::string panRight = "downpx 1200 600\ndragpx 100 600 0.3\nup\nwait 0.1\n";
+    const std::string panRight = "downpx 1100 450\ndragpx 100 450 0.3\nup\nwait 0.1\n";
     ASSERT_EQ(play("wait 0.3\n" + panRight + panRight + panRight +
                    "down 8.1 -2.2\n"     // the banana into the toy box
                    "drag 6.5 -1.0 0.3\n"
