@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
     long perScene = total / long(scenes.size());
     int failed = 0;
     std::printf("soak: %ld touches over %zu scenes, seed %llu\n", total, scenes.size(), (unsigned long long)seed);
+    // One engine for the whole run, as the game has: what outlives a scene (the music, the ad
+    // manager, the stored settings) carries on from scene to scene.
+    eng::Engine engine;
     for (size_t i = 0; i < scenes.size(); ++i) {
-        eng::Engine engine;
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(seed + i);
         if (!eng::SceneManager::loadNow(scenes[i], &error)) {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
                     f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
         for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
         if (!f.failures.empty()) ++failed;
-        eng::Settings::shared().deleteAll();
+        std::fflush(stdout);
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
