@@ -1,15 +1,21 @@
-// The play world: a frame of a room full of resting items, and a drop that re-layers a cluster.
+// The play world: a frame of a room full of resting items, a drop that re-layers a cluster, and
+// "Home" with ten times its items (its first frame and one drop).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFiles.h"
 #include "engine/services/Screen.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -124,3 +130,86 @@ void BM_DropRelayersA30ItemCluster(benchmark::State& state) {
 BENCHMARK(BM_DropRelayersA30ItemCluster)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- "Home" with ten times its items: each item and nine copies of it, a little apart, so
+// every group of touching items on the floor is ten times as large ----
+
+namespace home10 {
+
+struct Room {
+    eng::Engine engine;
+    std::vector<Interactable*> items;
+    Room() {
+        eng::Screen::setSize(1280, 720);
+        eng::SceneFiles::install();
+        std::string error;
+        if (!eng::SceneFiles::loadBuildList(error) || !eng::SceneManager::loadNow("Home", &error)) {
+            std::fprintf(stderr, "Home: %s\n", error.c_str());
+            std::abort();
+        }
+        std::vector<eng::GameObject*> originals;
+        eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& root) {
+            root.visit([&](eng::GameObject& g) {
+                eng::GameObject* p = g.parent();
+                if (g.getComponent<Interactable>() && !(p && p->getComponentInParent<Interactable>()))
+                    originals.push_back(&g);
+            });
+        });
+        for (eng::GameObject* g : originals)
+            for (int k = 1; k < 10; ++k) {
+                eng::GameObject* copy = eng::instantiate(*g, g->transform().parent());
+                copy->transform().setPosition(g->transform().position() + eng::Vec3{0.06f * float(k), 0, 0});
+            }
+        eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& root) {
+            for (auto* it : root.getComponentsInChildren<Interactable>(true)) items.push_back(it);
+        });
+    }
+};
+
+// The first frame: every item's first run, the floor items re-layering their groups.
+void BM_Home10xItemsFirstFrame(benchmark::State& state) {
+    size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto room = std::make_unique<Room>();
+        n = room->items.size();
+        state.ResumeTiming();
+        room->engine.step(kDt);
+        state.PauseTiming();
+        room.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(n);
+}
+BENCHMARK(BM_Home10xItemsFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One drop on the floor, inside the largest group.
+void BM_Home10xItemsDrop(benchmark::State& state) {
+    Room room;
+    room.engine.step(kDt);
+    room.engine.step(kDt);
+    Interactable* dropped = nullptr;
+    size_t best = 0;
+    for (Interactable* it : room.items) {
+        if (!it->isAlreadyOnGround || it->ChildOfPAO) continue;
+        auto* box = it->getComponent<eng::BoxCollider2D>();
+        size_t touching = box ? eng::Physics2D::overlapColliderAll(*box).size() : 0;
+        if (touching > best) {
+            best = touching;
+            dropped = it;
+        }
+    }
+    if (!dropped) {
+        state.SkipWithError("no floor item");
+        return;
+    }
+    eng::Vec3 at = dropped->transform().position();
+    for (auto _ : state) {
+        dropped->transform().setPosition(at);  // it has just been let go: the world has changed
+        dropped->ChangeMySortingOrderAccordingToWorld();
+    }
+    state.counters["touching"] = double(best);
+}
+BENCHMARK(BM_Home10xItemsDrop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace home10

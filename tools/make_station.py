@@ -214,6 +214,14 @@ floor_items = [
     item("Ball", "ball", 0.9, 0.9, (5.6, -2.3), tap="squeak", ground=True),
 ]
 
+# A fire helmet locked behind a video: greyed and undraggable until one has been watched to its end.
+truck = item("FireHelmet", S + "fire_helmet", 1.1, 0.8, (2.4, -2.3), ground=True,
+             children=[obj("UnlockHelmet", (0.5, 0.45), [sprite("video_badge", 12), comp("CircleCollider2D", radius=0.4),
+                                                         comp("VideoAdButton")])])
+truck["components"][0]["color"] = [0.45, 0.45, 0.52, 1]
+truck["components"][2]["isAllowToDrag"] = False
+floor_items.append(truck)
+
 room = obj("Room", children=[
     obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
     # Where things can be: as wide as the room and a little lower than the screen, so an item
@@ -265,6 +273,10 @@ scene = {"objects": [
     {"template": "SettingsUI"},
     {"template": "SceneCurtain"},
     obj("BackKey", None, [comp("BackButtonScript", goToSceneName="Start")]),
+    # The ad manager (a copy from an earlier scene wins) and the video that unlocks the helmet.
+    {"template": "AdManager"},
+    {"template": "VideoUnlockUI",
+     "overrides": [{"component": "RewardedVideoScript", "fields": {"videoAdButton": ["Room/FireHelmet/UnlockHelmet"]}}]},
 ]}
 
 # The scene object's name in the tag key must come right after "name" to read well; json keeps order.

@@ -40,6 +40,8 @@ AudioSystem::AudioSystem() {
         if (output_) {
             backend_ = Backend::Mixer;
             if (dummy) Log::info("audio: no sound device (" + why + "); playing through SDL's dummy driver");
+            // Heard for real: render recipes as they load, so a first play never waits for one.
+            AudioClip::setRenderAhead(!dummy);
         } else {
             Log::info("audio: no sound device (" + why + "); playing silently");
         }
@@ -57,6 +59,7 @@ AudioSystem::AudioSystem() {
 }
 
 AudioSystem::~AudioSystem() {
+    AudioClip::setRenderAhead(false);
     // Sources still alive (persistent objects freed later) must not reach a dead output.
     for (ObjectId id : tracked_)
         if (AudioSource* s = sourceOf(id)) s->voice_ = -1;

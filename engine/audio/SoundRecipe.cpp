@@ -159,66 +159,116 @@ struct Noise {
     }
 };
 
-double waveAt(Wave w, double phase) {
-    double x = phase - std::floor(phase);
+// One period of a sine, sampled finely enough that linear interpolation between entries stays
+// within 3e-7 of the true value (far below what 16-bit output or an ear can tell).
+constexpr int kSineSize = 4096;
+const double* sineTable() {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kSineSize + 1);
+        for (int i = 0; i <= kSineSize; ++i) t[size_t(i)] = std::sin(kTwoPi * double(i) / kSineSize);
+        return t;
+    }();
+    return table.data();
+}
+
+// The wave at `phase` in [0, 1).
+inline double waveAt(Wave w, double phase, const double* sine) {
     switch (w) {
-        case Wave::Sine: return std::sin(kTwoPi * x);
-        case Wave::Triangle: return 1.0 - 4.0 * std::fabs(x - 0.5);
-        case Wave::Square: return x < 0.5 ? 1.0 : -1.0;
-        case Wave::Saw: return 2.0 * x - 1.0;
+        case Wave::Sine: {
+            double x = phase * kSineSize;
+            int k = int(x);
+            double f = x - k;
+            return sine[k] + (sine[k + 1] - sine[k]) * f;
+        }
+        case Wave::Triangle: return 1.0 - 4.0 * std::fabs(phase - 0.5);
+        case Wave::Square: return phase < 0.5 ? 1.0 : -1.0;
+        case Wave::Saw: return 2.0 * phase - 1.0;
         case Wave::Noise: return 0;
     }
     return 0;
 }
 
-// Adds one voice into `buf` (which grows as needed).
+// Adds one voice into `buf` (which grows as needed). Glides are exponential in the part of the
+// voice's "dur" gone by, so they advance by one constant factor per sample; the decay likewise.
+// Only a gliding filter needs an exponential per sample (its coefficient).
 void renderVoice(const Voice& v, uint64_t seed, std::vector<double>& buf) {
     const double total = v.dur + v.release;
     const size_t n = static_cast<size_t>(std::ceil(total * kRate));
     const size_t start = static_cast<size_t>(std::llround(v.at * kRate));
     if (buf.size() < start + n) buf.resize(start + n, 0.0);
+    double* out = buf.data() + start;
+    const double* sine = sineTable();
     Noise noise{seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull};
-    std::vector<double> phase(v.partials.size(), 0.0);
+    const size_t np = v.partials.size();
+    std::vector<double> phase(np, 0.0);
     double filtered = 0;
+    const double samplesOfDur = v.dur * kRate;
     const double ratio = v.freq > 0 ? v.to / v.freq : 1.0;
+    const bool glides = ratio != 1.0;
+    const double glideStep = glides ? std::pow(ratio, 1.0 / samplesOfDur) : 1.0;
+    double f = v.freq;
+    const double decayStep = v.decay > 0 ? std::exp(-1.0 / (v.decay * kRate)) : 1.0;
+    double decay = 1.0;
+    const bool filters = v.cutoff > 0;
+    const double cutRatio = filters && v.cutoffTo > 0 ? v.cutoffTo / v.cutoff : 1.0;
+    const bool cutGlides = cutRatio != 1.0;
+    const double cutStep = cutGlides ? std::pow(cutRatio, 1.0 / samplesOfDur) : 1.0;
+    double fc = v.cutoff;
+    double a = filters ? 1.0 - std::exp(-kTwoPi * fc / kRate) : 0.0;
+    const double invRate = 1.0 / kRate;
+    const double invAttack = v.attack > 0 ? 1.0 / v.attack : 0.0;
+    const double invRelease = v.release > 0 ? 1.0 / v.release : 0.0;
     for (size_t i = 0; i < n; ++i) {
-        double t = double(i) / kRate;
-        double along = std::min(t / v.dur, 1.0);
-        double env = v.attack > 0 && t < v.attack ? t / v.attack : 1.0;
-        if (t > v.dur) env *= v.release > 0 ? std::max(0.0, 1.0 - (t - v.dur) / v.release) : 0.0;
-        if (v.decay > 0) env *= std::exp(-t / v.decay);
+        double t = double(i) * invRate;
+        bool gliding = double(i + 1) < samplesOfDur;  // the next sample's glide is not over yet
+        double env = v.attack > 0 && t < v.attack ? t * invAttack : 1.0;
+        if (t > v.dur) env *= v.release > 0 ? std::max(0.0, 1.0 - (t - v.dur) * invRelease) : 0.0;
+        env *= decay;
+        decay *= decayStep;
         double s = 0;
         if (v.wave == Wave::Noise) {
             s = noise.next();
         } else {
-            double f = v.freq * std::pow(ratio, along);
-            for (size_t k = 0; k < v.partials.size(); ++k) {
-                s += v.partials[k].second * waveAt(v.wave, phase[k]);
-                phase[k] += f * v.partials[k].first / kRate;
-                phase[k] -= std::floor(phase[k]);
+            const double step = f * invRate;
+            for (size_t k = 0; k < np; ++k) {
+                s += v.partials[k].second * waveAt(v.wave, phase[k], sine);
+                phase[k] += step * v.partials[k].first;
+                if (phase[k] >= 1.0) phase[k] -= std::floor(phase[k]);
             }
+            if (glides) f = gliding ? f * glideStep : v.freq * ratio;
         }
-        if (v.cutoff > 0) {
-            double fc = v.cutoffTo > 0 ? v.cutoff * std::pow(v.cutoffTo / v.cutoff, along) : v.cutoff;
-            double a = 1.0 - std::exp(-kTwoPi * fc / kRate);
+        if (filters) {
             filtered += a * (s - filtered);
             s = filtered;
+            if (cutGlides) {
+                fc = gliding ? fc * cutStep : v.cutoff * cutRatio;
+                a = 1.0 - std::exp(-kTwoPi * fc / kRate);
+            }
         }
-        buf[start + i] += s * env * v.gain;
+        out[i] += s * env * v.gain;
     }
 }
 
-void renderOrThrow(const Json& recipe, std::vector<float>& out) {
-    checkFields(recipe, "", {"parts", "tracks", "bpm", "loop", "length", "gain", "seed"});
-    double bpm = number(recipe, "bpm", "", 120, 10, 1200);
-    double gain = number(recipe, "gain", "", 1, 0, 4);
-    double seed = number(recipe, "seed", "", 1, 0, 1e9);
+// What a recipe makes, checked and laid out, before any sample is rendered.
+struct PlanData {
+    std::vector<Voice> voices;
+    uint64_t seed = 1;
+    double gain = 1;
     bool loop = false;
+    size_t samples = 1;
+};
+
+PlanData planOrThrow(const Json& recipe) {
+    checkFields(recipe, "", {"parts", "tracks", "bpm", "loop", "length", "gain", "seed"});
+    PlanData plan;
+    double bpm = number(recipe, "bpm", "", 120, 10, 1200);
+    plan.gain = number(recipe, "gain", "", 1, 0, 4);
+    plan.seed = uint64_t(number(recipe, "seed", "", 1, 0, 1e9));
     if (auto it = recipe.find("loop"); it != recipe.end()) {
         if (!it->is_boolean()) throw RecipeError("loop: expected true or false");
-        loop = it->get<bool>();
+        plan.loop = it->get<bool>();
     }
-    std::vector<Voice> voices;
+    std::vector<Voice>& voices = plan.voices;
     double musicalEnd = 0;  // the end of the notes without their tails
     if (auto it = recipe.find("parts"); it != recipe.end()) {
         if (!it->is_array()) throw RecipeError("parts: expected a list");
@@ -238,23 +288,27 @@ void renderOrThrow(const Json& recipe, std::vector<float>& out) {
 
     double tailEnd = 0;
     for (auto& v : voices) tailEnd = std::max(tailEnd, v.at + v.dur + v.release);
-    double length = number(recipe, "length", "", loop ? musicalEnd : tailEnd, 1e-3, kMaxSeconds);
+    double length = number(recipe, "length", "", plan.loop ? musicalEnd : tailEnd, 1e-3, kMaxSeconds);
     if (tailEnd > 2 * kMaxSeconds) throw RecipeError("length: a sound lasts at most 60 seconds");
+    plan.samples = std::max<size_t>(1, static_cast<size_t>(std::llround(length * kRate)));
+    return plan;
+}
 
+void renderPlan(const PlanData& plan, std::vector<float>& out) {
     std::vector<double> buf;
-    for (size_t i = 0; i < voices.size(); ++i) renderVoice(voices[i], uint64_t(seed) * 7919 + i, buf);
+    for (size_t i = 0; i < plan.voices.size(); ++i) renderVoice(plan.voices[i], plan.seed * 7919 + i, buf);
 
-    const size_t n = std::max<size_t>(1, static_cast<size_t>(std::llround(length * kRate)));
+    const size_t n = plan.samples;
     std::vector<double> mixed(n, 0.0);
     for (size_t i = 0; i < buf.size(); ++i) {
         if (i < n)
             mixed[i] += buf[i];
-        else if (loop)
+        else if (plan.loop)
             mixed[i % n] += buf[i];  // tails wrap round so the loop point is seamless
     }
     double peak = 0;
     for (double& s : mixed) {
-        s *= gain;
+        s *= plan.gain;
         peak = std::max(peak, std::fabs(s));
     }
     // Never clip: a recipe that sums past full scale is scaled down as a whole.
@@ -288,29 +342,51 @@ bool SoundRecipe::noteFrequency(const std::string& note, double& hz) {
     return true;
 }
 
-bool SoundRecipe::render(const nlohmann::json& recipe, std::vector<float>& out, std::string& error) {
+struct SoundRecipe::Plan {
+    PlanData data;
+};
+
+std::shared_ptr<const SoundRecipe::Plan> SoundRecipe::plan(const nlohmann::json& recipe, std::string& error) {
     try {
-        renderOrThrow(recipe, out);
-        return true;
+        auto p = std::make_shared<Plan>();
+        p->data = planOrThrow(recipe);
+        return p;
     } catch (const RecipeError& e) {
         error = e.what();
-        return false;
+        return nullptr;
     }
 }
 
-bool SoundRecipe::renderText(const std::string& text, const std::string& fileName, std::vector<float>& out,
-                             std::string& error) {
+std::shared_ptr<const SoundRecipe::Plan> SoundRecipe::planText(const std::string& text, const std::string& fileName,
+                                                               std::string& error) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         error = fileName + ": not valid JSON (" + e.what() + ")";
-        return false;
+        return nullptr;
     }
-    if (!render(j, out, error)) {
-        error = fileName + ": " + error;
-        return false;
-    }
+    auto p = plan(j, error);
+    if (!p) error = fileName + ": " + error;
+    return p;
+}
+
+size_t SoundRecipe::sampleCount(const Plan& plan) { return plan.data.samples; }
+
+void SoundRecipe::render(const Plan& plan, std::vector<float>& out) { renderPlan(plan.data, out); }
+
+bool SoundRecipe::render(const nlohmann::json& recipe, std::vector<float>& out, std::string& error) {
+    auto p = plan(recipe, error);
+    if (!p) return false;
+    render(*p, out);
+    return true;
+}
+
+bool SoundRecipe::renderText(const std::string& text, const std::string& fileName, std::vector<float>& out,
+                             std::string& error) {
+    auto p = planText(text, fileName, error);
+    if (!p) return false;
+    render(*p, out);
     return true;
 }
 

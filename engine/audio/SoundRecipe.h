@@ -1,6 +1,8 @@
 #pragma once
-// Sounds synthesised at load from a short JSON recipe (content/sounds/NAME.json), so effects and
-// the music loop stay diffable text. Output: mono float samples at 44,100 Hz.
+// Sounds synthesised from a short JSON recipe (content/sounds/NAME.json), so effects and the music
+// loop stay diffable text. Output: mono float samples at 44,100 Hz. A recipe is checked and laid
+// out first (a plan: its errors and its length are known without rendering a sample), and
+// rendered when its samples are needed.
 //
 // Top level (every field optional, at least one part or track):
 //   "parts":  [part, ...]    single tones, sweeps and noise bursts, mixed together
@@ -31,6 +33,8 @@
 //   "legato": 0.9       part of each note's length it holds before its release begins
 //   "transpose": 0      semitones
 // Unknown fields are errors (they are almost always typos).
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,16 @@ namespace eng {
 
 class SoundRecipe {
 public:
+    // A checked recipe, ready to render (immutable: may be rendered on another thread).
+    struct Plan;
+    // Checks `recipe`; null with `error` set to "field: what was expected" on failure.
+    static std::shared_ptr<const Plan> plan(const nlohmann::json& recipe, std::string& error);
+    // Parses and checks a recipe text; errors name `fileName`.
+    static std::shared_ptr<const Plan> planText(const std::string& text, const std::string& fileName, std::string& error);
+    // Number of samples the plan renders (at least 1).
+    static size_t sampleCount(const Plan& plan);
+    static void render(const Plan& plan, std::vector<float>& out);
+
     // Renders `recipe`; on failure returns false and sets `error` to "field: what was expected"
     // (the caller prefixes the file name).
     static bool render(const nlohmann::json& recipe, std::vector<float>& out, std::string& error);

@@ -26,11 +26,13 @@ void Component::setEnabled(bool on) {
             awake();
         }
         enabledCalled_ = true;
+        Engine::updateSetChanged();
         onEnable();
         if (!started_)
             if (Engine* e = Engine::current()) e->queueStart(this);
     } else if (!on && enabledCalled_) {
         enabledCalled_ = false;
+        Engine::updateSetChanged();
         onDisable();
     }
 }

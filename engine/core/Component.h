@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -19,6 +20,17 @@ class GameObject;
 class Transform;
 class Collider2D;
 class Routine;
+
+class Component;
+// Whether T overrides Component::update() (anywhere between Component and T). An override that
+// cannot be seen from here (private) counts as one.
+template <class T>
+constexpr bool overridesUpdate() {
+    if constexpr (requires { &T::update; })
+        return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    else
+        return true;
+}
 
 class Component : public Object {
 public:
@@ -79,6 +91,11 @@ public:
     T* getComponentInParent() const;
 
     bool wantsTransformEvents() const { return wantsTransformEvents_; }
+    // Whether the component's type has an every-frame call of its own (the engine calls only
+    // those). Set when a component is made by its type (addComponent<T>, the registry); a
+    // component made any other way is assumed to have one.
+    bool hasUpdate() const { return hasUpdate_; }
+    void setHasUpdate(bool on) { hasUpdate_ = on; }
 
 protected:
     Component() = default;
@@ -100,6 +117,7 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool wantsTransformEvents_ = false;
+    bool hasUpdate_ = true;
     std::map<std::string, std::function<void()>> invokables_;
 };
 

@@ -62,6 +62,7 @@ const char* framePhaseName(FramePhase p) {
 
 Engine::Engine() {
     g_current = this;
+    updatesChanged_ = true;
     Time::reset();
     // Systems without a phase hold state that the others may use (the play state, dump
     // sections): they are made first and go last; their order among themselves must not matter.
@@ -212,31 +213,28 @@ void Engine::runStarts() {
         if (!c->isActiveAndEnabled())
             continue;  // queued again when it is next enabled
         c->started_ = true;
+        updatesChanged_ = true;
         c->start();
     }
 }
 
 void Engine::runUpdates() {
-    updateScratch_.clear();
-    auto collect = [this](GameObject& root) {
-        root.visit([this](GameObject& g) {
-            if (!g.activeInHierarchy())
-                return;
-            for (auto& c : g.components())
-                if (c->started_ && c->isActiveAndEnabled())
-                    updateScratch_.push_back(c.get());
+    if (updatesChanged_) {
+        updatesChanged_ = false;
+        updating_.clear();
+        LoadedScenes::forEachRoot([this](GameObject& root) {
+            root.visit([this](GameObject& g) {
+                if (!g.activeInHierarchy()) return;
+                for (auto& c : g.components())
+                    if (c->hasUpdate_ && c->started_ && c->isActiveAndEnabled()) updating_.push_back(c.get());
+            });
         });
-    };
-    LoadedScenes::forEachRoot(collect);
-    // Components destroyed or disabled by an earlier update this frame are skipped; their memory
-    // stays valid until the end of the frame.
-    std::vector<Component*> list;
-    list.swap(updateScratch_);
-    for (Component* c : list)
-        if (c->isActiveAndEnabled())
-            c->update();
-    list.clear();
-    updateScratch_.swap(list);
+    }
+    // Components destroyed or disabled by an earlier update this frame are skipped (and the list
+    // is walked again next frame); their memory stays valid until the end of the frame. Those
+    // enabled during the pass wait for their first run.
+    for (size_t i = 0, n = updating_.size(); i < n; ++i)
+        if (updating_[i]->isActiveAndEnabled()) updating_[i]->update();
 }
 
 void Engine::queueDestroy(GameObject* obj) {

@@ -109,6 +109,11 @@ public:
     // Tells every system that the active scene is about to be replaced (scene loading).
     void notifySceneUnloading();
 
+    // The set or the order of the components with an every-frame call may have changed: one
+    // started, was enabled or disabled, or its object moved in the tree. The next frame walks
+    // the loaded scenes for them again; quiet frames use the list they keep.
+    static void updateSetChanged() { updatesChanged_ = true; }
+
     // Lifecycle plumbing used by GameObject and Component.
     void queueStart(Component* c);
     void queueDestroy(GameObject* obj);
@@ -161,7 +166,9 @@ private:
     float fixedAccumulator_ = 0;
     int stepsLastFrame_ = 0;
     bool inFrame_ = false;
-    std::vector<Component*> updateScratch_;
+    // Started, enabled components with an every-frame call, in scene order then component order.
+    std::vector<Component*> updating_;
+    static inline bool updatesChanged_ = true;
 };
 
 }  // namespace eng

@@ -142,6 +142,7 @@ void Transform::setSiblingIndex(int index) {
     int cur = siblingIndex();
     index = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
     if (cur == index) return;
+    Engine::updateSetChanged();
     auto item = std::move((*list)[static_cast<size_t>(cur)]);
     list->erase(list->begin() + cur);
     list->insert(list->begin() + index, std::move(item));
@@ -236,6 +237,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
         raw->awake();
         if (raw->alive() && raw->enabled_ && activeInHierarchy_ && !raw->enabledCalled_) {
             raw->enabledCalled_ = true;
+            Engine::updateSetChanged();
             raw->onEnable();
             if (!raw->started_ && Engine::current()) Engine::current()->queueStart(raw);
         }
@@ -260,6 +262,7 @@ void GameObject::setScene(Scene* s) {
 }
 
 std::unique_ptr<GameObject> GameObject::takeFromOwner() {
+    Engine::updateSetChanged();  // its place in the scene order changes
     auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
     if (!list) return nullptr;
     for (auto it = list->begin(); it != list->end(); ++it) {
@@ -287,6 +290,7 @@ void GameObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_ && scene_ && scene_->live_ && !destroyed_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        Engine::updateSetChanged();
         Engine* eng = Engine::current();
         // Snapshot: callbacks may add or remove components.
         std::vector<Component*> comps;
@@ -324,6 +328,7 @@ void GameObject::refreshActive(bool parentActive) {
 
 void GameObject::markDestroyed() {
     if (destroyed_) return;
+    Engine::updateSetChanged();
     for (auto& c : components_) {
         Component* comp = c.get();
         if (comp->destroyed_) continue;
@@ -355,6 +360,7 @@ void GameObject::destroy(GameObject* obj) {
 void GameObject::destroy(Component* comp) {
     if (!comp || comp->destroyed_) return;
     if (dynamic_cast<Transform*>(comp)) return;  // a transform goes only with its object
+    Engine::updateSetChanged();
     if (comp->enabledCalled_) {
         comp->enabledCalled_ = false;
         comp->onDisable();

@@ -121,7 +121,9 @@ public:
     template <class T, class... A>
     T* addComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(addComponent(std::make_unique<T>(std::forward<A>(args)...)));
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        c->setHasUpdate(overridesUpdate<T>());
+        return static_cast<T*>(addComponent(std::move(c)));
     }
     Component* addComponent(std::unique_ptr<Component> c);
     // Attaches a detached object as the last child (it wakes if this object is active in a live scene).

@@ -125,7 +125,11 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(std::string name) : t_(ComponentRegistry::add(std::move(name), typeid(T))) {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            t_.create = [] { return std::unique_ptr<Component>(new T()); };
+            t_.create = [] {
+                auto c = std::unique_ptr<Component>(new T());
+                c->setHasUpdate(overridesUpdate<T>());
+                return c;
+            };
     }
     template <class F, class C>
     TypeBuilder& field(std::string name, F C::*member) {

@@ -29,6 +29,13 @@ void Collider2D::onTransformChanged() {
 void Collider2D::shapeChanged() {
     if (inWorld_) physics_detail::colliderShapeChanged(*this);
 }
+void Collider2D::settingChanged(bool shape) {
+    if (!inWorld_) return;  // read when it joins the world
+    if (shape)
+        physics_detail::colliderShapeChanged(*this);
+    else
+        physics_detail::colliderTriggerChanged(*this);
+}
 
 Bounds2D Collider2D::bounds() const { return inWorld_ ? physics_detail::colliderBounds(*this) : Bounds2D{}; }
 bool Collider2D::overlapPoint(Vec2 p) const { return inWorld_ && physics_detail::colliderContains(*this, p); }
@@ -85,12 +92,14 @@ void PolygonCollider2D::setPoints(std::vector<Vec2> pts) {
 ENG_COMPONENT(Collider2D, "Collider2D", [](auto& t) {
     t.engineType();
     t.noFactory();
-    t.field("isTrigger", &Collider2D::isTrigger);
-    t.field("offset", &Collider2D::offset);
+    t.template property<bool>(
+        "isTrigger", [](const Collider2D& c) { return c.isTrigger.get(); }, [](Collider2D& c, const bool& v) { c.isTrigger = v; });
+    t.template property<Vec2>(
+        "offset", [](const Collider2D& c) { return c.offset.get(); }, [](Collider2D& c, const Vec2& v) { c.offset = v; });
     // The dump shows what a collider does in the world now: its trigger flag and its world box
     // (null when empty: disabled, or on an inactive object).
     t.dumpExtra([](const Collider2D& c, Json& out) {
-        out["isTrigger"] = c.isTrigger;
+        out["isTrigger"] = c.isTrigger.get();
         Bounds2D b = c.bounds();
         out["bounds"] = b.empty ? Json(nullptr) : Json::array({b.min.x, b.min.y, b.max.x, b.max.y});
     });

@@ -28,6 +28,8 @@ struct ColliderProxy {
     ShapeKind kind = ShapeKind::Box;
     int32 leaf = b2_nullNode;  // its leaf in the broad-phase tree; none while degenerate or not finite
     size_t slot = 0;           // index in the world's list of colliders
+    size_t triggerSlot = 0;    // index in the world's list of triggers, while listed there
+    bool listedTrigger = false;
     bool shapeDirty = true;
     bool valid = false;  // a shape with area (or a circle)
     bool isBox = false;  // an axis-aligned rectangle: exactly its bounds

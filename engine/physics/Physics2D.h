@@ -11,8 +11,9 @@
 // Collider placement follows its object's world position, rotation and scale (mirroring included;
 // a circle takes the larger scale); a query right after a move sees the new place. A shape without
 // area (zero scale, collinear points) takes part in no query; its bounds are still reported.
-// Offsets are plain fields: after changing one, call shapeChanged() for queries to see it at once
-// (physics steps pick it up by themselves).
+// A collider's offset and trigger flag read and write like plain fields and tell the physics world
+// when they are set, so queries and the next step see them at once (no step looks at every
+// collider). Other shape settings go through their setters.
 // Trigger contacts and pointer callbacks on colliders: see engine/physics/PhysicsWorld.h.
 // Returned pointers are valid for the current frame only: keep Ref<> handles across frames.
 #include <cstdint>
@@ -25,12 +26,32 @@
 namespace eng {
 
 class Transform;
+class Collider2D;
+
+// A setting of a collider that reads and writes like a plain value and tells its collider when
+// it is set.
+template <class T>
+class ColliderSetting {
+public:
+    ColliderSetting(Collider2D* owner, bool shape, T value) : v_(value), owner_(owner), shape_(shape) {}
+    ColliderSetting(const ColliderSetting&) = delete;
+    ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.v_; }
+    ColliderSetting& operator=(const T& v);
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+    friend bool operator==(const ColliderSetting& a, const T& b) { return a.v_ == b; }
+
+private:
+    T v_;
+    Collider2D* owner_;
+    bool shape_;  // a change of shape (offset), or of the trigger flag
+};
 
 class Collider2D : public Component {
 public:
     ~Collider2D() override;
-    bool isTrigger = false;
-    Vec2 offset{};
+    ColliderSetting<bool> isTrigger{this, false, false};
+    ColliderSetting<Vec2> offset{this, true, Vec2{}};
 
     Bounds2D bounds() const;
     bool overlapPoint(Vec2 p) const;
@@ -54,6 +75,9 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
+    template <class T>
+    friend class ColliderSetting;
+    void settingChanged(bool shape);
     uint64_t creationIndex_;
     void* body_ = nullptr;       // physics internal
     bool dirty_ = false;         // on the world's list of colliders to sync before the next query
@@ -123,6 +147,17 @@ public:
     // Brings every moved collider up to date (queries do this themselves).
     static void syncTransforms();
     static int colliderCount();
+    // Changes whenever a collider joins or leaves the world, moves or changes shape (in any world
+    // of the process): while it stays the same, every query gives the same answer as before.
+    static uint64_t worldVersion();
 };
+
+template <class T>
+ColliderSetting<T>& ColliderSetting<T>::operator=(const T& v) {
+    if (v_ == v) return *this;
+    v_ = v;
+    owner_->settingChanged(shape_);
+    return *this;
+}
 
 }  // namespace eng

@@ -8,6 +8,7 @@ void addCollider(Collider2D& c);
 void removeCollider(Collider2D& c);
 void colliderMoved(Collider2D& c);
 void colliderShapeChanged(Collider2D& c);
+void colliderTriggerChanged(Collider2D& c);
 Bounds2D colliderBounds(const Collider2D& c);
 bool colliderContains(const Collider2D& c, Vec2 p);
 

@@ -15,6 +15,7 @@ using physics_detail::shapeKindOf;
 
 namespace {
 PhysicsWorld* g_world = nullptr;
+uint64_t g_version = 1;
 }  // namespace
 
 // ---------------- membership ----------------
@@ -36,6 +37,7 @@ bool PhysicsWorldImpl::inWorld(const Collider2D& c) {
 }
 
 void PhysicsWorldImpl::add(Collider2D& c) {
+    ++g_version;
     if (c.inWorld_)
         return;
     ColliderProxy* p;
@@ -54,13 +56,16 @@ void PhysicsWorldImpl::add(Collider2D& c) {
     c.body_ = p;
     c.inWorld_ = true;
     c.dirty_ = false;
+    listTrigger(*p, c.isTrigger);
     place(*p);
 }
 
 void PhysicsWorldImpl::remove(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_)
         return;
     ColliderProxy* p = proxyOf(c);
+    listTrigger(*p, false);
     tree.remove(*p);
     all[p->slot] = all.back();
     all[p->slot]->slot = p->slot;
@@ -76,6 +81,7 @@ void PhysicsWorldImpl::remove(Collider2D& c) {
 }
 
 void PhysicsWorldImpl::markDirty(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_ || c.dirty_)
         return;
     c.dirty_ = true;
@@ -83,6 +89,7 @@ void PhysicsWorldImpl::markDirty(Collider2D& c) {
 }
 
 void PhysicsWorldImpl::markShape(Collider2D& c) {
+    ++g_version;
     if (!c.inWorld_)
         return;
     proxyOf(c)->shapeDirty = true;
@@ -99,6 +106,25 @@ void PhysicsWorldImpl::sync() {
     dirty.clear();
 }
 
+void PhysicsWorldImpl::triggerChanged(Collider2D& c) {
+    if (c.inWorld_)
+        listTrigger(*proxyOf(c), c.isTrigger);
+}
+
+void PhysicsWorldImpl::listTrigger(ColliderProxy& p, bool on) {
+    if (on == p.listedTrigger)
+        return;
+    p.listedTrigger = on;
+    if (on) {
+        p.triggerSlot = triggerList.size();
+        triggerList.push_back(&p);
+        return;
+    }
+    triggerList[p.triggerSlot] = triggerList.back();
+    triggerList[p.triggerSlot]->triggerSlot = p.triggerSlot;
+    triggerList.pop_back();
+}
+
 void PhysicsWorldImpl::place(ColliderProxy& p) {
     bool rebuilt = physics_detail::placeShape(p);
     tree.update(p, rebuilt);
@@ -107,17 +133,13 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
 void PhysicsWorldImpl::step() {
     // Exits of contacts ended since the last step come first (they may run any code).
     contacts.deliverPendingExits();
-    // Offsets and trigger flags are plain fields: read them once per step. No callback runs
-    // from here to the end of the contact pass.
-    triggers.clear();
-    for (ColliderProxy* p : all) {
-        if (p->col->offset != p->bakedOffset)
-            markShape(*p->col);
-        if (p->col->isTrigger)
-            triggers.push_back(p);
-    }
+    // Only moved colliders and triggers are looked at: a quiet world costs nothing. No callback
+    // runs from here to the end of the contact pass.
     sync();
-    std::erase_if(triggers, [](const ColliderProxy* p) { return p->leaf == b2_nullNode; });
+    triggers.clear();
+    for (ColliderProxy* p : triggerList)
+        if (p->leaf != b2_nullNode)
+            triggers.push_back(p);
     contacts.step(tree, triggers);
 }
 
@@ -125,6 +147,7 @@ void PhysicsWorldImpl::step() {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>()) {
     g_world = this;
+    ++g_version;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -177,6 +200,10 @@ void colliderMoved(Collider2D& c) {
 void colliderShapeChanged(Collider2D& c) {
     if (g_world)
         g_world->impl().markShape(c);
+}
+void colliderTriggerChanged(Collider2D& c) {
+    if (g_world)
+        g_world->impl().triggerChanged(c);
 }
 Bounds2D colliderBounds(const Collider2D& c) {
     if (!g_world)
@@ -266,6 +293,10 @@ void Physics2D::syncTransforms() {
 
 int Physics2D::colliderCount() {
     return g_world ? static_cast<int>(g_world->impl().all.size()) : 0;
+}
+
+uint64_t Physics2D::worldVersion() {
+    return g_version;
 }
 
 }  // namespace eng

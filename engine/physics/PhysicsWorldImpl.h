@@ -19,7 +19,8 @@ struct PhysicsWorldImpl {
     std::vector<Collider2D*> dirty;  // moved or reshaped since the last sync
     physics_detail::ColliderTree tree;
     physics_detail::TriggerContacts contacts;
-    std::vector<ColliderProxy*> triggers;  // this step's placed triggers
+    std::vector<ColliderProxy*> triggerList;  // every trigger in the world, in no particular order
+    std::vector<ColliderProxy*> triggers;     // this step's placed triggers
 
     ~PhysicsWorldImpl();
 
@@ -31,6 +32,7 @@ struct PhysicsWorldImpl {
     void remove(Collider2D& c);
     void markDirty(Collider2D& c);
     void markShape(Collider2D& c);
+    void triggerChanged(Collider2D& c);
     // Brings every moved collider's shape and leaf up to date.
     void sync();
     // One fixed step: late exits first, then the trigger contacts of the placed shapes.
@@ -38,6 +40,7 @@ struct PhysicsWorldImpl {
 
 private:
     void place(ColliderProxy& p);
+    void listTrigger(ColliderProxy& p, bool on);
 };
 
 }  // namespace eng

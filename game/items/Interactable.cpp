@@ -1,6 +1,10 @@
 #include "game/items/Interactable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -103,28 +107,52 @@ void Interactable::ChangeMySortingOrderAccordingToPlace(int l, const std::string
     ChangeMySortingOrderAccordingToGround(l, sortingOrderLayer);
 }
 
+namespace {
+// What touches each item's box, in the order the physics world reports it, kept while nothing in
+// the world moves: when a room starts, every item on its floor re-layers the same group, and each
+// asks for the same contacts. Any change in the world (a collider moved, added, removed, reshaped)
+// empties it.
+struct ContactCache {
+    uint64_t version = 0;
+    std::unordered_map<uint64_t, std::vector<eng::Ref<eng::GameObject>>> byItem;  // key: the item's id
+};
+ContactCache& contactCache() {
+    static ContactCache c;
+    return c;
+}
+uint64_t keyOf(const eng::GameObject& g) { return (uint64_t(g.id().index) << 32) | g.id().generation; }
+
+const std::vector<eng::Ref<eng::GameObject>>& touching(eng::GameObject& member) {
+    ContactCache& cache = contactCache();
+    if (cache.version != eng::Physics2D::worldVersion()) {
+        cache.byItem.clear();
+        cache.version = eng::Physics2D::worldVersion();
+    }
+    auto [it, isNew] = cache.byItem.try_emplace(keyOf(member));
+    if (isNew)
+        if (auto* box = member.getComponent<eng::BoxCollider2D>())
+            for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*box)) it->second.emplace_back(&c->gameObject());
+    return it->second;
+}
+}  // namespace
+
 void Interactable::ChangeMySortingOrderAccordingToWorld() {
     eng::Log::debug("Re-layering the items on the ground around " + gameObject().name);
 
-    // The cluster L, grown while it is walked.
-    std::vector<eng::Ref<eng::GameObject>> L{eng::Ref<eng::GameObject>(&gameObject())};
-    auto contains = [&L](const eng::GameObject* g) {
-        for (auto& r : L)
-            if (r.get() == g) return true;
-        return false;
+    // The cluster L, in the order its members join it.
+    std::vector<eng::GameObject*> L{&gameObject()};
+    std::unordered_set<const eng::GameObject*> inL{&gameObject()};
+    auto join = [&](eng::GameObject& g) {
+        if (inL.insert(&g).second) L.push_back(&g);
     };
 
     // Grow by contact: items touching any member, unless they sit in a place.
     for (size_t i = 0; i < L.size(); ++i) {
-        eng::GameObject* member = L[i].get();
-        if (!member) continue;
-        auto* box = member->getComponent<eng::BoxCollider2D>();
-        if (!box) continue;
-        for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*box)) {
-            eng::GameObject& g = c->gameObject();
-            if (isHeld(g)) continue;
-            auto* it = g.getComponent<Interactable>();
-            if (it && !it->ChildOfPAO && !contains(&g)) L.emplace_back(&g);
+        for (const eng::Ref<eng::GameObject>& r : touching(*L[i])) {
+            eng::GameObject* g = r.get();
+            if (!g || inL.count(g) || isHeld(*g)) continue;  // most neighbours have joined already
+            auto* it = g->getComponent<Interactable>();
+            if (it && !it->ChildOfPAO) join(*g);
         }
     }
 
@@ -134,43 +162,39 @@ void Interactable::ChangeMySortingOrderAccordingToWorld() {
         if (!hit.collider) continue;
         eng::GameObject& g = hit.collider->gameObject();
         if (isHeld(g)) continue;
-        if (g.getComponent<Interactable>() && !contains(&g)) L.emplace_back(&g);
+        if (g.getComponent<Interactable>()) join(g);
     }
 
-    // Back to front: the highest on the screen is the rearmost.
+    // Back to front: the highest on the screen is the rearmost; of two at the same height, the one
+    // that joined first. (A position that is not a number counts as the lowest.)
+    struct Entry {
+        eng::GameObject* g;
+        float y;
+    };
+    std::vector<Entry> order;
+    order.reserve(L.size());
+    for (eng::GameObject* g : L) {
+        float y = g->transform().position().y;
+        order.push_back({g, std::isnan(y) ? -std::numeric_limits<float>::infinity() : y});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.y > b.y; });
+
     int o = MainScript::instance ? MainScript::instance->minimumSortingOrderForScene : 0;
     const std::string defaultLayer(GameNames::DefaultSortingLayer);
-    while (!L.empty()) {
-        size_t pick = 0;
-        float bestY = 0;
-        bool have = false;
-        for (size_t i = 0; i < L.size(); ++i) {
-            eng::GameObject* g = L[i].get();
-            if (!g) continue;
-            float y = g->transform().position().y;
-            if (!have || y > bestY) {
-                pick = i;
-                bestY = y;
-                have = true;
-            }
+    for (const Entry& e : order) {
+        eng::GameObject* g = e.g;
+        if (isHeld(*g)) continue;
+        auto* it = g->getComponent<Interactable>();
+        bool ordered = false;
+        if (it && !g->compareTag(GameNames::CharacterTag) && !it->ChildOfPAO) {
+            ordered = true;
+        } else if (auto* role = g->getComponent<CharacterRole>(); it && role && !role->isInCharacterBar() && !it->ChildOfPAO) {
+            ordered = true;
         }
-        if (!have) break;
-        eng::GameObject* g = L[pick].get();
-        if (!isHeld(*g)) {
-            auto* it = g->getComponent<Interactable>();
-            bool ordered = false;
-            if (it && !g->compareTag(GameNames::CharacterTag) && !it->ChildOfPAO) {
-                ordered = true;
-            } else if (auto* role = g->getComponent<CharacterRole>();
-                       it && role && !role->isInCharacterBar() && !it->ChildOfPAO) {
-                ordered = true;
-            }
-            if (ordered) {
-                it->ChangeMySortingOrderAccordingToGround(o, defaultLayer);
-                o = it->GetHighestSortingOrder() + 1;
-            }
+        if (ordered) {
+            it->ChangeMySortingOrderAccordingToGround(o, defaultLayer);
+            o = it->GetHighestSortingOrder() + 1;
         }
-        L.erase(L.begin() + long(pick));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/services/Settings.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/shell/G_Analytics.h"
 #include "game/shell/Loading.h"
 #include "game/shell/MobAdsNetwork.h"
 #include "game/shell/ParentalGate.h"
@@ -160,7 +161,6 @@ void MainMenu::start() {
     eng::Settings::shared().setInt("ConsentSet", 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::instance.get(); ads && !ads->initialized) ads->InitializeAds();
     banner(true);
-    // Analytics joins here once the game has it.
     if (eng::Settings::shared().getInt("Privacy") != 0) {
         setActive(PrivacyBox, false);
         ExitIsOk = true;
@@ -169,9 +169,11 @@ void MainMenu::start() {
         setActive(PrivacyBox, true);
         ExitIsOk = false;
     }
+    G_Analytics::initialize();
 }
 
 void MainMenu::PlayFunction() {
+    G_Analytics::LogEvent("MainMenu", "PlayButtonClicked", 0);
     playClip(&SoundManager::buttonClick);
     setInteractable(SettingButton, false);
     setInteractable(PrivacyPolicy, false);
@@ -182,6 +184,7 @@ void MainMenu::PlayFunction() {
 void MainMenu::goPlay() { LoadingMenuScene::Go("SelectionScene"); }
 
 void MainMenu::RateUsButton() {
+    G_Analytics::LogEvent("MainMenu", "RateButtonClicked", 0);
     playClip(&SoundManager::buttonClick);
     openAddress("the store page", StoreAddress(eng::Device::applicationIdentifier()));
 }

@@ -102,18 +102,18 @@ std::shared_ptr<eng::SecondaryListener> MobAdsNetwork::listener() {
     };
     l->loadFailed = [](const std::string& pid, const std::string& e) {
         eng::Log::debug("Secondary ad " + pid + " failed to load: " + e);
-        AdAnalytics::report(AdEvent::Failed, kSecondary, pid);
+        AdAnalytics::report(AdEvent::FailedLoad, kSecondary, pid);
     };
     l->showFailed = [self](const std::string& pid, const std::string& e) {
         eng::Log::debug("Secondary ad " + pid + " failed to show: " + e);
-        AdAnalytics::report(AdEvent::Failed, kSecondary, pid);
+        AdAnalytics::report(AdEvent::FailedShow, kSecondary, pid);
         // A video that cannot be shown is a failure for the caller too: left unanswered, the
         // item's video button would stay hidden until the scene is loaded again.
         if (MobAdsNetwork* m = self.get(); m && pid == m->RewardedPlacementId && m->failAction) m->failAction();
     };
     l->showStarted = [self](const std::string& pid) {
         eng::Log::debug("Secondary ad started: " + pid);
-        AdAnalytics::report(AdEvent::Shown, kSecondary, pid);
+        AdAnalytics::report(AdEvent::Show, kSecondary, pid);
         if (MobAdsNetwork* m = self.get()) m->opened();
     };
     l->showClicked = [](const std::string& pid) { eng::Log::debug("Secondary ad clicked: " + pid); };
@@ -126,7 +126,7 @@ std::shared_ptr<eng::SecondaryListener> MobAdsNetwork::listener() {
             if (pid == m->InterstitialPlacementId) {
                 m->LoadSecondaryInterstitial();
             } else if (pid == m->RewardedPlacementId) {
-                AdAnalytics::report(AdEvent::Rewarded, kSecondary, pid);
+                AdAnalytics::report(AdEvent::RewardReceived, kSecondary, pid);
                 if (m->successAction) m->successAction();
                 if (MobAdsNetwork* again = self.get()) again->LoadSecondaryRewarded();
             }
@@ -175,9 +175,9 @@ void MobAdsNetwork::RequestBanner() {
         };
         bannerView->onFailedToLoad = [](const std::string& e) {
             eng::Log::error("Banner failed to load an ad with error : " + e);
-            AdAnalytics::report(AdEvent::Failed, kPrimary, "banner");
+            AdAnalytics::report(AdEvent::FailedLoad, kPrimary, "banner");
         };
-        AdAnalytics::report(AdEvent::Requested, kPrimary, "banner");
+        AdAnalytics::report(AdEvent::Request, kPrimary, "banner");
         bannerView->load();
     });
 }
@@ -186,7 +186,7 @@ void MobAdsNetwork::ShowBanner() {
     statusOfBanner = BannerStatus::Show;
     if (bannerView) {
         bannerView->show();
-        AdAnalytics::report(AdEvent::Shown, kPrimary, "banner");
+        AdAnalytics::report(AdEvent::Show, kPrimary, "banner");
     } else {
         RequestBanner();
     }
@@ -261,19 +261,19 @@ void MobAdsNetwork::RequestInterstitial(int n) {
         slot(n).reset();
         eng::Ref<MobAdsNetwork> self(this);
         std::string name = "interstitial" + std::to_string(n);
-        AdAnalytics::report(AdEvent::Requested, kPrimary, name);
+        AdAnalytics::report(AdEvent::Request, kPrimary, name);
         eng::Ads::primary().loadInterstitial(unitOf(n), [self, n, name](std::shared_ptr<eng::InterstitialAd> ad, const std::string& error) {
             MobAdsNetwork* m = self.get();
             if (!m) return;
             if (!ad) {
                 eng::Log::error("interstitial ad" + std::to_string(n) + " failed to load an ad with error : " + error);
-                AdAnalytics::report(AdEvent::Failed, kPrimary, name);
+                AdAnalytics::report(AdEvent::FailedLoad, kPrimary, name);
                 return;
             }
             eng::Log::debug("Interstitial ad" + std::to_string(n) + " loaded");
             AdAnalytics::report(AdEvent::Loaded, kPrimary, name);
             ad->onOpened = [self, name] {
-                AdAnalytics::report(AdEvent::Shown, kPrimary, name);
+                AdAnalytics::report(AdEvent::Show, kPrimary, name);
                 if (MobAdsNetwork* mm = self.get()) mm->opened();
             };
             ad->onClosed = [self, n, name] {
@@ -317,13 +317,13 @@ void MobAdsNetwork::RequestRewarded() {
         if (rewardedAd) rewardedAd->destroy();
         rewardedAd.reset();
         eng::Ref<MobAdsNetwork> self(this);
-        AdAnalytics::report(AdEvent::Requested, kPrimary, "rewarded");
+        AdAnalytics::report(AdEvent::Request, kPrimary, "rewarded");
         eng::Ads::primary().loadRewarded(RewardedUnitId, [self](std::shared_ptr<eng::RewardedAd> ad, const std::string& error) {
             MobAdsNetwork* m = self.get();
             if (!m) return;
             if (!ad) {
                 eng::Log::error("Rewarded ad failed to load an ad with error : " + error);
-                AdAnalytics::report(AdEvent::Failed, kPrimary, "rewarded");
+                AdAnalytics::report(AdEvent::FailedLoad, kPrimary, "rewarded");
                 m->isRewardedAdLoaded = false;
                 return;
             }
@@ -331,7 +331,7 @@ void MobAdsNetwork::RequestRewarded() {
             AdAnalytics::report(AdEvent::Loaded, kPrimary, "rewarded");
             m->isRewardedAdLoaded = true;
             ad->onOpened = [self] {
-                AdAnalytics::report(AdEvent::Shown, kPrimary, "rewarded");
+                AdAnalytics::report(AdEvent::Show, kPrimary, "rewarded");
                 if (MobAdsNetwork* mm = self.get()) mm->opened();
             };
             ad->onClosed = [self] {
@@ -363,7 +363,7 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
             // A loaded flag with no ad that can show ends here: nothing shown, neither callback.
             if (rewardedAd && rewardedAd->canShow()) {
                 rewardedAd->show([self] {
-                    AdAnalytics::report(AdEvent::Rewarded, kPrimary, "rewarded");
+                    AdAnalytics::report(AdEvent::RewardReceived, kPrimary, "rewarded");
                     MobAdsNetwork* m = self.get();
                     if (!m) return;
                     m->rewardEarned_ = true;
@@ -376,7 +376,7 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
             eng::Ads::secondary().show(RewardedPlacementId, listener());
             return;
         }
-        AdAnalytics::report(AdEvent::Failed, kPrimary, "rewarded");
+        AdAnalytics::report(AdEvent::FailedShow, kPrimary, "rewarded");
         if (failAction) failAction();
         if (MobAdsNetwork* m = self.get()) m->RequestRewarded();
     });

@@ -561,3 +561,108 @@ TEST(AudioMixer, NoSoundDeviceFallsBackWithOneLogLine) {
     EXPECT_FALSE(src->isPlaying());
     EXPECT_FALSE(audio->played().empty());
 }
+
+// A recipe clip: checked and timed at load, rendered once, on first use or on a worker, and the
+// same samples either way. The silent output keeps time without ever rendering it.
+TEST_F(SoundFiles, ARecipeRendersOnlyWhenItsSamplesAreNeeded) {
+    {
+        std::ofstream r(root / "sounds" / "beep.json");
+        r << R"({"parts":[{"freq":440,"to":660,"dur":0.3,"release":0.1,"decay":0.5,"cutoff":3000,"cutoffTo":800}]})";
+    }
+    std::string err;
+    auto clip = AudioClip::load("beep", err);
+    ASSERT_NE(clip, nullptr) << err;
+    EXPECT_FALSE(clip->rendered());
+    EXPECT_NEAR(clip->length(), 0.4f, 1e-4f);
+
+    {
+        AudioSystem::setBackendPreference(AudioSystem::Backend::Silent);
+        Engine engine;
+        auto* src = GameObject::create("S")->addComponent<AudioSource>();
+        src->clip = clip;
+        src->play();
+        engine.run(0.2f);
+        EXPECT_TRUE(src->isPlaying());
+        engine.run(0.25f);
+        EXPECT_FALSE(src->isPlaying());  // it ended on time
+        EXPECT_EQ(engine.system<AudioSystem>()->played().size(), 1u);
+    }
+    EXPECT_FALSE(clip->rendered());
+
+    auto ahead = AudioClip::load("beep", err);
+    ahead->renderInBackground();
+    std::vector<float> direct;
+    ASSERT_TRUE(SoundRecipe::render(Json::parse(R"({"parts":[{"freq":440,"to":660,"dur":0.3,"release":0.1,"decay":0.5,"cutoff":3000,"cutoffTo":800}]})"), direct, err));
+    EXPECT_EQ(ahead->samples(), direct);
+    EXPECT_EQ(clip->samples(), direct);
+    EXPECT_TRUE(clip->rendered());
+    EXPECT_EQ(clip->sampleCount(), direct.size());
+
+    // Several queued at once; one dropped before the worker gets to it; each the same samples.
+    std::vector<std::shared_ptr<AudioClip>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(AudioClip::load("beep", err));
+        queued.back()->renderInBackground();
+    }
+    queued[1].reset();
+    for (auto& q : queued) {
+        if (q) {
+            EXPECT_EQ(q->samples(), direct);
+        }
+    }
+}
+
+namespace {
+// The plain per-sample formulas of a voice (sin, pow and exp at every sample): the synthesiser's
+// faster oscillators must give the same sound.
+std::vector<float> referenceVoice(double freq, double to, double dur, double attack, double release, double decay,
+                                  double gain, std::vector<std::pair<double, double>> partials, int wave) {
+    const double rate = 44100, twoPi = 6.283185307179586;
+    size_t n = size_t(std::ceil((dur + release) * rate));
+    std::vector<double> phase(partials.size(), 0.0);
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / rate, along = std::min(t / dur, 1.0);
+        double env = attack > 0 && t < attack ? t / attack : 1.0;
+        if (t > dur) env *= release > 0 ? std::max(0.0, 1.0 - (t - dur) / release) : 0.0;
+        if (decay > 0) env *= std::exp(-t / decay);
+        double f = freq * std::pow(to / freq, along), s = 0;
+        for (size_t k = 0; k < partials.size(); ++k) {
+            double x = phase[k] - std::floor(phase[k]);
+            double w = wave == 0 ? std::sin(twoPi * x) : wave == 1 ? 1.0 - 4.0 * std::fabs(x - 0.5) : 2.0 * x - 1.0;
+            s += partials[k].second * w;
+            phase[k] += f * partials[k].first / rate;
+            phase[k] -= std::floor(phase[k]);
+        }
+        out[i] = float(s * env * gain);
+    }
+    return out;
+}
+}  // namespace
+
+TEST(SoundRecipe, FastOscillatorsMatchThePlainFormulas) {
+    struct Case {
+        const char* recipe;
+        double freq, to, dur, attack, release, decay, gain;
+        std::vector<std::pair<double, double>> partials;
+        int wave;  // 0 sine, 1 triangle, 2 saw
+    };
+    const Case cases[] = {
+        {R"({"parts":[{"freq":440,"dur":0.5,"gain":0.4}]})", 440, 440, 0.5, 0.005, 0.05, 0, 0.4, {{1, 1}}, 0},
+        {R"({"parts":[{"freq":200,"to":1200,"dur":0.4,"attack":0.02,"release":0.2,"gain":0.3}]})", 200, 1200, 0.4, 0.02, 0.2, 0, 0.3, {{1, 1}}, 0},
+        {R"({"parts":[{"freq":880,"to":440,"dur":0.3,"decay":0.15,"gain":0.2,"partials":[[1,1],[2.76,0.4],[5.4,0.2]]}]})", 880, 440, 0.3, 0.005, 0.05, 0.15, 0.2, {{1, 1}, {2.76, 0.4}, {5.4, 0.2}}, 0},
+        {R"({"parts":[{"wave":"triangle","freq":330,"to":300,"dur":0.25,"gain":0.5}]})", 330, 300, 0.25, 0.005, 0.05, 0, 0.5, {{1, 1}}, 1},
+        {R"({"parts":[{"wave":"saw","freq":110,"dur":0.2,"decay":0.3,"gain":0.3}]})", 110, 110, 0.2, 0.005, 0.05, 0.3, 0.3, {{1, 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> fast;
+        std::string err;
+        ASSERT_TRUE(SoundRecipe::render(Json::parse(c.recipe), fast, err)) << err;
+        auto ref = referenceVoice(c.freq, c.to, c.dur, c.attack, c.release, c.decay, c.gain, c.partials, c.wave);
+        ASSERT_NEAR(double(fast.size()), double(ref.size()), 1) << c.recipe;  // the sound's length rounds
+        float worst = 0;
+        for (size_t i = 0; i < std::min(ref.size(), fast.size()); ++i) worst = std::max(worst, std::fabs(fast[i] - ref[i]));
+        // 1e-5 is a tenth of one step of 16-bit output: nobody can hear it.
+        EXPECT_LT(worst, 1e-5f) << c.recipe;
+    }
+}

@@ -160,6 +160,50 @@ TEST_F(Core, LifecycleOrderWakeEnableStartUpdate) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"b:enable", "b:start", "a:update", "b:update"}));
 }
 
+class Quiet : public Component {};
+
+// The engine keeps the list of components to call every frame between frames; each change of the
+// tree must show in the next frame's calls, in scene order then component order.
+TEST_F(Core, EveryFrameCallsFollowTheTreeAsItChanges) {
+    auto* a = GameObject::create("A");
+    auto* b = GameObject::create("B");
+    auto* c = GameObject::create("C");
+    addRecorder(a, "a");
+    auto* rb = addRecorder(b, "b");
+    addRecorder(c, "c");
+    a->addComponent<Quiet>();  // nothing to call every frame
+    frame();
+    auto updates = [&] {
+        g_calls.clear();
+        frame();
+        std::vector<std::string> out;
+        for (auto& s : g_calls)
+            if (s.ends_with(":update")) out.push_back(s.substr(0, s.size() - 7));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(updates(), (V{"a", "b", "c"}));
+    c->transform().setSiblingIndex(0);
+    EXPECT_EQ(updates(), (V{"c", "a", "b"}));
+    a->transform().setParent(&b->transform());
+    EXPECT_EQ(updates(), (V{"c", "b", "a"}));
+    rb->setEnabled(false);
+    EXPECT_EQ(updates(), (V{"c", "a"}));
+    rb->setEnabled(true);
+    b->setActive(false);  // takes its child along
+    EXPECT_EQ(updates(), (V{"c"}));
+    b->setActive(true);
+    addRecorder(c, "c2");  // first run, then its call in component order
+    EXPECT_EQ(updates(), (V{"c", "c2", "b", "a"}));
+    GameObject::destroy(c);
+    EXPECT_EQ(updates(), (V{"b", "a"}));
+    SceneManager::dontDestroyOnLoad(b);  // the persistent scene's roots come after the active one's
+    auto* d = GameObject::create("D");
+    addRecorder(d, "d");
+    frame();
+    EXPECT_EQ(updates(), (V{"d", "b", "a"}));
+}
+
 TEST_F(Core, InactiveObjectWakesOnFirstActivationAndDisablesWithAncestor) {
     auto* parent = GameObject::create("P");
     auto* child = GameObject::create("C", &parent->transform());

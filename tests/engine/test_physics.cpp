@@ -534,6 +534,27 @@ TEST_F(TriggerTest, EnterThenStayEachStepThenExit) {
     EXPECT_EQ(engine.system<PhysicsWorld>()->contactCount(), 0);
 }
 
+// The world keeps its own list of triggers: the flag must reach it however and whenever it is set.
+TEST_F(TriggerTest, TheTriggerFlagCountsFromTheStepAfterItIsSetInOrOutOfTheWorld) {
+    enter();
+    boxOf(zone)->isTrigger = false;  // set while touching: the contact ends
+    EXPECT_EQ(stepLog(), (Names{"Zone exit Item", "Item exit Zone"}));
+    EXPECT_TRUE(stepLog().empty());
+    boxOf(zone)->setEnabled(false);
+    boxOf(zone)->isTrigger = true;  // set while out of the world: read when it comes back
+    EXPECT_TRUE(stepLog().empty());
+    boxOf(zone)->setEnabled(true);
+    EXPECT_EQ(stepLog(), (Names{"Zone enter Item", "Item enter Zone"}));
+    // Switched off and on again between two steps: the contact simply goes on.
+    boxOf(zone)->isTrigger = false;
+    boxOf(zone)->isTrigger = true;
+    EXPECT_EQ(stepLog(), (Names{"Zone stay Item", "Item stay Zone"}));
+    // An offset set by assignment moves the shape for queries at once and for the next step.
+    boxOf(zone)->offset = {10, 0};
+    EXPECT_EQ(names(Physics2D::overlapPointAll({0.5f, 0})), (Names{"Item"}));
+    EXPECT_EQ(stepLog(), (Names{"Zone exit Item", "Item exit Zone"}));
+}
+
 TEST_F(TriggerTest, CallbacksRunAtTheFixedStepWithItsDeltaTime) {
     item->transform().setPosition({0.5f, 0, 0});
     log.clear();

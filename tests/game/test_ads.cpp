@@ -1,6 +1,7 @@
 // Advertising on the offline networks, driven by their scripted fill: the interstitial rotation
 // and its fallback, banners, the interstitial that a scene shows when one is due, rewarded videos
 // that unlock items, and the screen held while an ad is open.
+#include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/OfflineAds.h"
 #include "engine/services/Settings.h"
@@ -211,6 +212,37 @@ TEST_F(Ads, WorldInputIsBlockedWhileAnAdIsOpen) {
     w->up();
 }
 
+TEST_F(Ads, EveryNetworkEventIsAnAnalyticsAdEvent) {
+    start("failEvery:3");  // slot 3 fails to load
+    ads->ShowInterstitial();
+    w->frames(1);
+    closeCard();
+    struct Seen {
+        const char *action, *adType, *network, *placement;
+    };
+    const Seen expected[] = {
+        {"request", "banner", "Primary", "banner"},
+        {"loaded", "banner", "Primary", "banner"},
+        {"request", "interstitial", "Primary", "interstitial1"},
+        {"loaded", "interstitial", "Primary", "interstitial1"},
+        {"failedLoad", "interstitial", "Primary", "interstitial3"},
+        {"request", "rewardedVideo", "Primary", "rewarded"},
+        {"loaded", "rewardedVideo", "Primary", "rewarded"},
+        {"loaded", "interstitial", "Secondary", "Interstitial_Android"},
+        {"loaded", "rewardedVideo", "Secondary", "Rewarded_Android"},
+        {"show", "interstitial", "Primary", "interstitial1"},
+        {"closed", "interstitial", "Primary", "interstitial1"},
+    };
+    for (const Seen& e : expected) {
+        bool found = false;
+        for (const auto& ev : eng::Analytics::sent())
+            found = found || (ev.value("kind", "") == "ad" && ev.value("action", "") == e.action &&
+                              ev.value("adType", "") == e.adType && ev.value("network", "") == e.network &&
+                              ev.value("placement", "") == e.placement);
+        EXPECT_TRUE(found) << e.action << " " << e.adType << " " << e.network << " " << e.placement;
+    }
+}
+
 // ---------------- rewarded videos ----------------
 
 struct Rewarded : Ads {
@@ -264,6 +296,10 @@ TEST_F(Rewarded, WatchedToItsEndUnlocksTheItemForGood) {
     w->seconds(3.5f);
     EXPECT_TRUE(unlocked());
     EXPECT_FALSE(askPopup->activeSelf());
+    bool rewarded = false;
+    for (const auto& ev : eng::Analytics::sent())
+        rewarded = rewarded || (ev.value("action", "") == "rewardReceived" && ev.value("adType", "") == "rewardedVideo");
+    EXPECT_TRUE(rewarded);
     closeCard();
     EXPECT_TRUE(unlocked());
 

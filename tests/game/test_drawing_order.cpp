@@ -115,3 +115,101 @@ TEST_F(Order, ItemStartingOnTheGroundIsLayeredAmongItsNeighboursWhenItStarts) {
 }
 
 }  // namespace
+
+namespace {
+// The plain re-layering: a membership scan and a selection sort of the highest item, one at a
+// time. The game's own must give exactly its orders.
+void plainRelayering(Interactable& self) {
+    auto held = [](const eng::GameObject& g) { return ItemMover::selectedItem.get() == &g; };
+    std::vector<eng::GameObject*> L{&self.gameObject()};
+    auto contains = [&](const eng::GameObject* g) { return std::find(L.begin(), L.end(), g) != L.end(); };
+    for (size_t i = 0; i < L.size(); ++i) {
+        auto* box = L[i]->getComponent<eng::BoxCollider2D>();
+        if (!box) continue;
+        for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*box)) {
+            eng::GameObject& g = c->gameObject();
+            if (held(g)) continue;
+            auto* it = g.getComponent<Interactable>();
+            if (it && !it->ChildOfPAO && !contains(&g)) L.push_back(&g);
+        }
+    }
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(self.transform().position().xy(), {0, 1})) {
+        eng::GameObject& g = hit.collider->gameObject();
+        if (!held(g) && g.getComponent<Interactable>() && !contains(&g)) L.push_back(&g);
+    }
+    int o = MainScript::instance ? MainScript::instance->minimumSortingOrderForScene : 0;
+    while (!L.empty()) {
+        size_t pick = 0;
+        for (size_t i = 1; i < L.size(); ++i)
+            if (L[i]->transform().position().y > L[pick]->transform().position().y) pick = i;
+        eng::GameObject* g = L[pick];
+        auto* it = g->getComponent<Interactable>();
+        auto* role = g->getComponent<CharacterRole>();
+        bool ordered = !held(*g) && it && !it->ChildOfPAO &&
+                       (!g->compareTag(GameNames::CharacterTag) || (role && !role->isInCharacterBar()));
+        if (ordered) {
+            it->ChangeMySortingOrderAccordingToGround(o, "Default");
+            o = it->GetHighestSortingOrder() + 1;
+        }
+        L.erase(L.begin() + long(pick));
+    }
+}
+}  // namespace
+
+// Random heaps of items (many at the same height, some in places, some with parts drawn above or
+// below them, one held, characters in and out of the bar): the same orders as the plain way.
+TEST_F(Order, RelayeringRandomHeapsGivesThePlainOrders) {
+    w.begin();
+    eng::Random::seed(7);
+    auto uniform = [](float a, float b) { return eng::Random::rangef(a, b); };
+    std::vector<Interactable*> items;
+    for (int i = 0; i < 60; ++i) {
+        // Heights on a coarse grid, so that ties are common.
+        eng::Vec3 pos{uniform(-3, 3), float(eng::Random::range(0, 6)) * 0.25f, 0};
+        Interactable* it;
+        if (i % 9 == 0) {
+            auto* g = eng::GameObject::create("C" + std::to_string(i));
+            g->tag = GameNames::CharacterTag;
+            g->transform().setPosition(pos);
+            gw::addSprite(*g, 0.6f, 1, 0);
+            gw::addBox(*g, 0.6f, 1);
+            auto* ch = g->addComponent<FakeCharacter>();
+            ch->inBar = i % 2 == 0;
+            it = ch;
+        } else {
+            it = w.item("I" + std::to_string(i), pos, uniform(0.3f, 1.2f), uniform(0.3f, 1.2f), eng::Random::range(0, 4));
+        }
+        if (i % 4 == 1) gw::addSprite(*eng::GameObject::create("Part", &it->transform()), 0.3f, 0.3f, eng::Random::range(-2, 6));
+        it->ChildOfPAO = i % 7 == 3;
+        items.push_back(it);
+    }
+    w.frames(1);
+    auto orders = [&] {
+        std::vector<std::pair<std::string, int>> out;
+        for (Interactable* it : items)
+            for (auto* sr : it->gameObject().getComponentsInChildren<eng::SpriteRenderer>(true))
+                out.emplace_back(it->gameObject().name + "/" + sr->sortingLayerName, sr->sortingOrder);
+        return out;
+    };
+    auto setOrders = [&](const std::vector<std::pair<std::string, int>>& v) {
+        size_t k = 0;
+        for (Interactable* it : items)
+            for (auto* sr : it->gameObject().getComponentsInChildren<eng::SpriteRenderer>(true)) {
+                sr->sortingLayerName = v[k].first.substr(v[k].first.find('/') + 1);
+                sr->sortingOrder = v[k++].second;
+            }
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        Interactable* self = items[size_t(eng::Random::range(0, int(items.size())))];
+        ItemMover::selectedItem = trial % 5 == 0 ? &items[size_t(trial)]->gameObject() : nullptr;
+        auto before = orders();
+        plainRelayering(*self);
+        auto expected = orders();
+        setOrders(before);
+        self->ChangeMySortingOrderAccordingToWorld();
+        ASSERT_EQ(orders(), expected) << "trial " << trial << " around " << self->gameObject().name;
+        // Move one item, so the next trial's contacts differ.
+        items[size_t(trial)]->transform().setPosition({uniform(-3, 3), float(eng::Random::range(0, 6)) * 0.25f, 0});
+    }
+    ItemMover::selectedItem = nullptr;
+}
