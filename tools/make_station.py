@@ -269,7 +269,7 @@ scene = {"objects": [
     room,
     # The shell of the room: the door on to the next room, settings, the curtain, the back key.
     {"template": "RoomDoor", "position": [12.6, -0.2],
-     "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Home"}}]},
+     "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Kitchen"}}]},
     {"template": "SettingsUI"},
     {"template": "SceneCurtain"},
     obj("BackKey", None, [comp("BackButtonScript", goToSceneName="Start")]),
