@@ -224,9 +224,6 @@ floor_items.append(truck)
 
 room = obj("Room", children=[
     obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
-    # Where things can be: as wide as the room and a little lower than the screen, so an item
-    # carried to the very bottom or top still comes to rest mostly on screen. Never drawn.
-    obj("PlayArea", (2, 0), [sprite(S + "station_bg", -101, drawMode="sliced", size=[24, 4.8], color=[1, 1, 1, 0])]),
     obj("Floor", (2, -2.1), [box(23.6, 1.3, 0, -0.25)], tag="Ground"),
     obj("LeftStop", (-9.5, 0)),
     obj("RightStop", (13.5, 0)),
@@ -244,7 +241,7 @@ scene = {"objects": [
              rightSide="CameraMarkers/RightSide"),
         comp("CameraController")], tag="MainCamera"),
     obj("CameraMarkers", children=[obj("LeftSide"), obj("RightSide")]),
-    obj("MainScript", None, [comp("MainScript", bgTransform="Room/PlayArea", minimumSortingOrderForScene=10,
+    obj("MainScript", None, [comp("MainScript", bgTransform="Room/Background", minimumSortingOrderForScene=10,
                                   multiTouch=False)]),
     obj("ItemMover", None, [comp("ItemMover", leftStop="Room/LeftStop", rightStop="Room/RightStop",
                                  interactableLayer=["InteractableObject"], isScalingEffectUse=True, TopYLimit=0,

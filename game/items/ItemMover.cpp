@@ -1,5 +1,6 @@
 #include "game/items/ItemMover.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -159,6 +160,7 @@ void ItemMover::OnTouchMoved() {
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
     float camY = c->transform().position().y;
     p.y = eng::clampf(p.y, camY - screenMaxHeight, camY + screenMaxHeight);
+    p.y = keepMostlyOnScreen(*item, p.y, *c);
     float lo = leftStop ? leftStop->transform().position().x : p.x;
     float hi = rightStop ? rightStop->transform().position().x : p.x;
     p.x = eng::clampf(p.x, lo, hi);
@@ -167,6 +169,31 @@ void ItemMover::OnTouchMoved() {
         float s = scaleForHeight(p.y);
         item->transform().setLocalScale({s, s, s});
     }
+}
+
+// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
+// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
+// clamp it is held to where at least three quarters of its height show.
+float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+    eng::Bounds2D b;
+    for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
+        eng::Bounds2D r = sr->bounds();
+        if (r.empty) continue;
+        if (b.empty) {
+            b = r;
+        } else {
+            b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
+            b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
+        }
+    }
+    if (b.empty) return y;
+    float here = item.transform().position().y;
+    float height = b.max.y - b.min.y;
+    float below = here - b.min.y, above = b.max.y - here;  // from its origin to its edges
+    float camY = c.transform().position().y, half = c.orthographicSize;
+    float lo = camY - half - 0.25f * height + below;
+    float hi = camY + half + 0.25f * height - above;
+    return eng::clampf(y, lo, hi);
 }
 
 void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {

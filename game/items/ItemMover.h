@@ -57,6 +57,7 @@ private:
     // picks up an item of its own and keeps it.
     eng::Routine x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan);
     float scaleForHeight(float y) const;
+    float keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const;
     eng::Camera* cam();
 
     // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.

@@ -89,9 +89,7 @@ TEST_F(Home, OpensWithEverythingInPlace) {
 
     EXPECT_NEAR(cam()->orthographicSize, 2.89f, 0.006f);
     EXPECT_NEAR(cam()->visibleRect().x, -15, 0.02);  // the room's left edge at the screen's left edge
-    // Half the height of the room's play area, a little less than half the screen's 5.78: an item
-    // carried to the bottom or the top still comes to rest mostly on screen.
-    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 2.4f);
+    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 3);
 
     BgSoundController* music = BgSoundController::Instance();
     ASSERT_NE(music, nullptr);

@@ -140,9 +140,13 @@ TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
     w.move({1.3f, -1.3f, 0});
     EXPECT_NEAR(ball->transform().position().x, 1, 1e-3);
     EXPECT_NEAR(ball->transform().position().y, -1, 1e-3);
-    w.move({5, 2.85f, 0});  // past the right stop, and above the scene's height (3 from the centre)
+    w.move({5, 2.85f, 0});  // past the right stop, and up to the scene's height (3 from the centre)
     EXPECT_NEAR(ball->transform().position().x, 3, 1e-3);
-    EXPECT_NEAR(ball->transform().position().y, 3, 1e-3);
+    // Within the scene's height, at least three quarters of it stay on screen: its top may reach
+    // a quarter of its 0.8 above the view's top edge at 2.88.
+    EXPECT_NEAR(ball->transform().position().y, 2.88f + 0.2f - 0.4f, 1e-3);
+    w.move({5, -3.5f, 0});
+    EXPECT_NEAR(ball->transform().position().y, -2.88f - 0.2f + 0.4f, 1e-3);
     w.move({-16, 0, 0});  // past the left stop (-14)
     EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
 }
