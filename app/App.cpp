@@ -198,6 +198,7 @@ public:
         return eng::StateDump::writeFile(path, error);
     }
     bool stopped() const override { return closed_ || (opts_.headless && failures().failed) || g_quitRequested; }
+    bool sceneStarting() const override { return engine_.hasPendingStarts(); }
 
 private:
     eng::Engine& engine_;
@@ -233,7 +234,9 @@ std::string usage() {
            "  --screenshot FILE      write the screen at the end (PNG)\n"
            "  --dump FILE            write the state dump at the end (JSON)\n"
            "  --out-dir DIR          folder for relative screenshot and dump files of a script\n"
-           "  --data-dir DIR         folder of the settings store\n"
+           "  --data-dir DIR         folder of the settings store (headless without it: a fresh\n"
+           "                         temporary store, removed at the end; the player's own\n"
+           "                         settings are never read or written)\n"
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
            "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
@@ -303,7 +306,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--frames") {
             long long n;
             if (!take("N")) return false;
-            if (!parseInt(value, 0, 10000000, n)) return bad("a whole number of frames 0 or more");
+            if (!parseInt(value, 0, kMaxScriptFrames, n))
+                return bad("a whole number of frames from 0 to " + std::to_string(kMaxScriptFrames));
             o.frames = int(n);
         } else if (a == "--scene" || a == "--script" || a == "--screenshot" || a == "--dump" || a == "--data-dir" ||
                    a == "--out-dir") {
@@ -376,11 +380,35 @@ void shakeCamera() {
     eng::Log::info("vibrate");
 }
 
+// A settings folder of its own for one run, removed when the run ends.
+struct TempDataDir {
+    std::filesystem::path path;
+    bool make(std::string& error) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string templ = (base / "pretend-play-data-XXXXXX").string();
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!::mkdtemp(buf.data())) {
+            error = "cannot make a temporary settings folder in " + base.string();
+            return false;
+        }
+        path = buf.data();
+        return true;
+    }
+    ~TempDataDir() {
+        if (path.empty()) return;
+        eng::Settings::setDataDir({});
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 // Stored settings are written when the game ends, however it ends.
 struct SettingsSaver {
     ~SettingsSaver() {
-        std::string err;
-        if (!eng::Settings::saveShared(&err) && !err.empty()) eng::Log::warning(err);
+        eng::Settings::saveShared();  // a failure is reported by the store itself
     }
 };
 
@@ -410,7 +438,19 @@ int run(const Options& o) {
         std::cerr << "pretend-play: " << err << "\n";
         return 2;
     }
-    if (!o.dataDir.empty()) eng::Settings::setDataDir(o.dataDir);
+    // A headless run never reads or writes the player's own settings: without --data-dir it gets a
+    // fresh store of its own, so a test cannot spoil the game and a script's result never depends
+    // on what the person's game has stored.
+    TempDataDir tempData;
+    if (!o.dataDir.empty()) {
+        eng::Settings::setDataDir(o.dataDir);
+    } else if (o.headless) {
+        if (!tempData.make(err)) {
+            std::cerr << "pretend-play: " << err << "\n";
+            return 1;
+        }
+        eng::Settings::setDataDir(tempData.path);
+    }
     // Headless runs are offline unless told otherwise, so scripted runs never depend on the network.
     eng::Device::setInternetReachable(o.online < 0 ? !o.headless : o.online == 1);
     eng::Device::setVibrateHandler(shakeCamera);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -45,7 +46,10 @@ struct LineParser {
 
 int framesFor(float seconds, float dt) {
     if (!(seconds > 0) || !(dt > 0)) return 0;
-    return std::max(1, int(std::ceil(double(seconds) / double(dt) - 1e-3)));
+    double n = std::ceil(double(seconds) / double(dt) - 1e-3);
+    // The parser keeps durations within kMaxScriptSeconds; this only guards the conversion.
+    if (!(n < double(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    return std::max(1, int(n));
 }
 
 bool parseScript(const std::string& text, const std::string& file, Script& out, std::string& error) {
@@ -81,7 +85,8 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
             return true;
         };
         auto duration = [&](const std::string& s) {
-            if (!number(s, c.seconds) || c.seconds < 0) return p.fail("\"" + s + "\" is not a duration in seconds (0 or more)");
+            if (!number(s, c.seconds) || c.seconds < 0 || c.seconds > kMaxScriptSeconds)
+                return p.fail("\"" + s + "\" is not a duration in seconds (0 to " + std::to_string(int(kMaxScriptSeconds)) + ")");
             return true;
         };
         if (base == "down" || base == "move" || base == "tap") {
@@ -107,8 +112,8 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
             c.kind = Kind::Wait;
         } else if (cmd == "frames") {
             float n = 0;
-            if (!needArgs(1, "N") || !number(args[0], n) || n < 0 || n != std::floor(n) || n > 1e7f)
-                return p.fail("frames expects a whole number of frames (0 or more)");
+            if (!needArgs(1, "N") || !number(args[0], n) || n < 0 || n != std::floor(n) || n > float(kMaxScriptFrames))
+                return p.fail("frames expects a whole number of frames from 0 to " + std::to_string(kMaxScriptFrames));
             c.kind = Kind::Frames;
             c.frames = int(n);
         } else if (cmd == "click") {
@@ -172,6 +177,13 @@ ScriptResult runScript(const Script& script, ScriptHost& host, std::string& erro
         const char* noCamera = "no camera to convert world units (use the px form of the command)";
         eng::Vec2 p;
         bool ok = true;
+        // A touch never begins on a scene that has not started yet (the first frame after a load):
+        // its components (the camera's zoom fit among them) would see the touch before their own
+        // first run, and the touch's world point would be converted with the camera as authored,
+        // not as fitted. Such a touch waits one frame for the scene to start.
+        if ((c.kind == Kind::Down || c.kind == Kind::Tap || c.kind == Kind::Click) && host.sceneStarting()) {
+            if (!frame()) return ScriptResult::Stopped;
+        }
         switch (c.kind) {
         case Kind::Wait:
             for (int i = 0, n = framesFor(c.seconds, dt); ok && i < n; ++i) ok = frame();

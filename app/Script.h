@@ -5,7 +5,7 @@
 //
 //   wait SECONDS            run frames for that much time (in frames of the frame time)
 //   frames N                run N frames
-//   down X Y | downpx X Y   touch begins (one frame)
+//   down X Y | downpx X Y   touch begins (one frame; one more first when the scene has not started)
 //   move X Y | movepx X Y   touch moves (one frame)
 //   up | cancel             touch ends or is cancelled (one frame)
 //   drag X Y SECONDS | dragpx X Y SECONDS
@@ -22,6 +22,10 @@
 #include <vector>
 
 namespace app {
+
+// The longest duration (wait, drag, hold) and the most frames one command may ask for.
+inline constexpr float kMaxScriptSeconds = 100000.f;
+inline constexpr int kMaxScriptFrames = 10000000;
 
 struct ScriptCommand {
     enum class Kind { Wait, Frames, Down, Move, Up, Cancel, Drag, Tap, Click, KeyBack, HoldBack, Screenshot, Dump };
@@ -56,6 +60,8 @@ public:
     virtual bool dump(const std::string& file, std::string& error) = 0;
     // The run cannot go on (content failed to load, the window was closed).
     virtual bool stopped() const { return false; }
+    // The scene's components have not had their first run yet (a scene was just loaded).
+    virtual bool sceneStarting() const { return false; }
 };
 
 enum class ScriptResult { Done, ScriptError, OutputError, Stopped };

@@ -130,6 +130,9 @@ public:
     // Releases destroyed objects now (end of frame; also used by tests).
     void flushDestroyed();
     bool inFrame() const { return inFrame_; }
+    // Components wait for their first run (a scene was just loaded or objects were made): the next
+    // frame runs their start before its every-frame calls.
+    bool hasPendingStarts() const { return !pendingStart_.empty(); }
 
     // Hook run after every frame's scene loads (e.g. the executable's screen), may be empty.
     std::function<void()> afterFrame;

@@ -99,7 +99,9 @@ struct Affine {
 };
 
 inline float clampf(float v, float lo, float hi) {
-    // Reversed bounds: the lower bound wins, which fixes the result at `lo`.
+    // Reversed bounds (a background narrower than the view, stops set the wrong way round): the
+    // lower bound wins, which fixes the result at `lo` whatever `v` is.
+    if (!(lo <= hi)) return lo;
     if (v < lo) return lo;
     if (v > hi) return hi;
     return v;

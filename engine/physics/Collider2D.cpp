@@ -96,6 +96,13 @@ ENG_COMPONENT(Collider2D, "Collider2D", [](auto& t) {
         "isTrigger", [](const Collider2D& c) { return c.isTrigger.get(); }, [](Collider2D& c, const bool& v) { c.isTrigger = v; });
     t.template property<Vec2>(
         "offset", [](const Collider2D& c) { return c.offset.get(); }, [](Collider2D& c, const Vec2& v) { c.offset = v; });
+    // The dump shows what a collider does in the world now: its trigger flag and its world box
+    // (null when empty: disabled, or on an inactive object).
+    t.dumpExtra([](const Collider2D& c, Json& out) {
+        out["isTrigger"] = c.isTrigger.get();
+        Bounds2D b = c.bounds();
+        out["bounds"] = b.empty ? Json(nullptr) : Json::array({b.min.x, b.min.y, b.max.x, b.max.y});
+    });
 });
 
 ENG_COMPONENT(BoxCollider2D, "BoxCollider2D", [](auto& t) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -466,7 +467,16 @@ bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
     if (!e.png) {
         if (!e.svg) {
             std::ifstream in(s.file(), std::ios::binary);
-            std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::string text;
+            std::error_code ec;
+            // A folder put in the file's place since it was loaded would throw on reading.
+            if (in && std::filesystem::is_regular_file(s.file(), ec)) {
+                try {
+                    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                } catch (const std::exception&) {
+                    text.clear();
+                }
+            }
             if (text.empty()) {
                 SDL_SetError("the file cannot be read");
                 return false;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/scene/Assets.h"
@@ -61,11 +62,18 @@ bool attribute(const std::string& tag, const std::string& name, std::string& out
     return false;
 }
 
+// False for anything that is not a readable file (a folder in its place would throw on reading).
 bool readFile(const std::filesystem::path& p, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) return false;
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !in.bad();
 }
 
 bool pngPixelSize(const std::string& bytes, int& w, int& h) {
@@ -228,6 +236,16 @@ std::shared_ptr<Sprite> Sprite::load(const std::string& name, std::string& error
             return nullptr;
         }
     } else {
+        // A file that is there but cannot be read (permissions, a folder in its place) is not
+        // "missing": say which one it is so the fix is obvious.
+        for (const std::filesystem::path& p : {svg, png}) {
+            std::error_code ec;
+            if (std::filesystem::exists(p, ec)) {
+                error = "sprite \"" + name + "\": " + p.string() + " exists but cannot be read" +
+                        (std::filesystem::is_directory(p, ec) ? " (it is a folder)" : " (check its permissions)");
+                return nullptr;
+            }
+        }
         error = "sprite \"" + name + "\" not found: no " + svg.string() + " or " + png.string();
         return nullptr;
     }

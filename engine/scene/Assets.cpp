@@ -1,5 +1,6 @@
 #include "engine/scene/Assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -86,13 +87,50 @@ void Assets::clearCache() {
     st().needs.clear();
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+// The folder of the running program, or empty when the system does not say.
+fs::path programFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path();
+}
+
+bool within(const fs::path& inner, const fs::path& outer) {
+    std::error_code ec;
+    fs::path a = fs::weakly_canonical(inner, ec);
+    if (ec) return false;
+    fs::path b = fs::weakly_canonical(outer, ec);
+    if (ec) return false;
+    auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return bi == b.end();
+}
+
+// Where the content is, in order: $PP_CONTENT_DIR; next to the program as installed
+// (PREFIX/bin/program and PREFIX/share/pretend-play/content) or as copied (a content/ folder
+// beside the program); and, for a program that still lives in the build tree it was built in, the
+// source tree's content/. An installed or moved program never reads the source tree.
+fs::path findContentRoot() {
+    if (const char* env = std::getenv("PP_CONTENT_DIR"); env && *env) return env;
+    fs::path here = programFolder();
+    std::error_code ec;
+    if (!here.empty()) {
+        for (fs::path candidate : {here.parent_path() / "share" / "pretend-play" / "content", here / "content"})
+            if (fs::is_regular_file(candidate / "build.json", ec)) return candidate;
+#ifdef PP_BUILD_DIR
+        if (!within(here, PP_BUILD_DIR)) return here.parent_path() / "share" / "pretend-play" / "content";
+#endif
+    }
+    return fs::path(PP_SOURCE_DIR) / "content";
+}
+}  // namespace
+
 std::filesystem::path Assets::contentRoot() {
     State& s = st();
     if (!s.rootSet) {
-        if (const char* env = std::getenv("PP_CONTENT_DIR"); env && *env)
-            s.root = env;
-        else
-            s.root = std::filesystem::path(PP_SOURCE_DIR) / "content";
+        s.root = findContentRoot();
         s.rootSet = true;
     }
     return s.root;

@@ -39,7 +39,8 @@ public:
     }
     static void clearCache();
 
-    // The content folder (default: the source tree's content/, or $PP_CONTENT_DIR).
+    // The content folder: $PP_CONTENT_DIR, else the one installed or copied beside the program, else
+    // (for a program in its build tree) the source tree's content/.
     static std::filesystem::path contentRoot();
     static void setContentRoot(const std::filesystem::path& root);
     // A content-relative name checked to stay inside the content folder: no absolute paths, no

@@ -237,7 +237,8 @@ bool Settings::save(std::string* error) {
     }
     if (!ok) {
         fs::remove(tmp, ec);
-        Log::warning("settings: not saved: " + err);
+        if (err != lastSaveError_) Log::warning("settings: not saved: " + err);
+        lastSaveError_ = err;
         if (error) *error = err;
         return false;
     }
@@ -248,6 +249,7 @@ bool Settings::save(std::string* error) {
         ::close(dfd);
     }
     dirty_ = false;
+    lastSaveError_.clear();
     return true;
 }
 

@@ -58,7 +58,8 @@ public:
     void deleteKey(const std::string& key);
     void deleteAll();
 
-    // Writes the file (temporary file, then rename). False with `error` set on failure.
+    // Writes the file (temporary file, then rename). False with `error` set on failure. A failure is
+    // logged once: the same failure again (a read-only folder, save after save) stays quiet.
     bool save(std::string* error = nullptr);
     bool hasUnsavedChanges() const { return dirty_; }
     std::filesystem::path file() const { return dir_ / kFileName; }
@@ -74,6 +75,7 @@ private:
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     std::chrono::steady_clock::time_point dirtySince_{};
+    std::string lastSaveError_;
 };
 
 }  // namespace eng

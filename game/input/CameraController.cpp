@@ -25,6 +25,9 @@ void CameraController::computeLimits() {
     eng::Camera* cam = camera.get();
     eng::Transform* bg = background.get();
     if (!cam || !bg) return;
+    limitsSize_ = cam->orthographicSize;
+    limitsWidth_ = eng::Screen::width();
+    limitsHeight_ = eng::Screen::height();
     // Half the visible width in world units.
     float h = cam->orthographicSize * float(eng::Screen::width()) / float(eng::Screen::height());
     float bx = bg->position().x;
@@ -34,7 +37,16 @@ void CameraController::computeLimits() {
     maximum_CameraX = bx + 0.5f * bw - h;
 }
 
+void CameraController::refreshLimitsIfStale() {
+    eng::Camera* cam = camera.get();
+    if (!cam || !background) return;
+    if (cam->orthographicSize != limitsSize_ || eng::Screen::width() != limitsWidth_ ||
+        eng::Screen::height() != limitsHeight_)
+        computeLimits();
+}
+
 void CameraController::update() {
+    refreshLimitsIfStale();
     if (GameManager::Instance().ForUI) return;
     eng::Camera* cam = camera.get();
     if (!cam) return;

@@ -29,4 +29,9 @@ public:
 
 private:
     void computeLimits();
+    // The limits depend on the camera's size and the screen's shape, which the zoom fit (or a
+    // resized window) may change after this component has started.
+    void refreshLimitsIfStale();
+    float limitsSize_ = 0;
+    int limitsWidth_ = 0, limitsHeight_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "game/input/CameraPropertiesCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -10,7 +12,25 @@ PlayValue<float> CameraPropertiesCheck::cameraSize{"CameraPropertiesCheck.camera
 
 namespace {
 constexpr const char* kKey = "CameraSize";
+// The screen shape (width / height) the stored size was fitted for. A size fitted for a portrait
+// screen shows a tiny room on a landscape one, so a run on another shape fits again.
+constexpr const char* kShapeKey = "CameraSizeShape";
+
+float screenShape() { return float(eng::Screen::width()) / float(eng::Screen::height()); }
+
+bool sameShape(float a, float b) { return std::fabs(a - b) <= 1e-3f * std::max(1.f, std::fabs(b)); }
+
+// The size of the narrowest screen the game accepts (16 pixels wide, 8192 high), with room to spare.
+constexpr float kLargestSize = 10000.f;
+
+// A stored size is believable for a screen shape when its visible width there is near the fitted
+// one (within a factor of two each way: the fit itself is within one 0.01 step of it).
+bool plausible(float size, float shape) {
+    if (!std::isfinite(size) || size <= 0) return false;
+    float width = 2.f * size * shape;
+    return width >= 0.5f * CameraPropertiesCheck::kTargetWidth && width <= 2.f * CameraPropertiesCheck::kTargetWidth;
 }
+}  // namespace
 
 // Places the markers at the bottom corners of the screen (depth 10) and returns their distance,
 // which is the visible width.
@@ -28,6 +48,9 @@ namespace {
 // width is still above 10.24, going up on the last one whose width is still below it.
 template <class Measure>
 void fit(eng::Camera& cam, Measure measure, bool log) {
+    // The walks start from the camera's own size; a broken one would never end.
+    if (!std::isfinite(cam.orthographicSize) || cam.orthographicSize <= 0)
+        cam.orthographicSize = CameraPropertiesCheck::kTargetWidth / (2.f * screenShape());
     float d = measure(cam);
     if (d < CameraPropertiesCheck::kTargetWidth) {
         for (;;) {
@@ -65,17 +88,28 @@ void CameraPropertiesCheck::start() {
     if (eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return;
     eng::Settings& settings = eng::Settings::shared();
     float stored = settings.getFloat(kKey);
+    const float shape = screenShape();
     if (stored != 0) {
-        cameraSize = stored;
-        cam->orthographicSize = cameraSize;
-        eng::Log::debug("Camera size taken from the settings: " + std::to_string(cameraSize));
-        return;
+        const float storedShape = settings.getFloat(kShapeKey);
+        bool sane = std::isfinite(stored) && stored > 0 &&
+                    (storedShape > 0 ? plausible(stored, storedShape) : stored <= kLargestSize);
+        if (!sane) {
+            eng::Log::warning("Stored camera size " + std::to_string(stored) +
+                              " is not one any screen gives; fitting again");
+        } else if (sameShape(storedShape, shape)) {
+            cameraSize = stored;
+            cam->orthographicSize = cameraSize;
+            eng::Log::debug("Camera size taken from the settings: " + std::to_string(cameraSize));
+            return;
+        } else {
+            eng::Log::debug("Camera size was fitted for another screen shape; fitting again");
+        }
     }
     fit(*cam, [this](eng::Camera& c) { return measure(c); }, true);
     cameraSize = cam->orthographicSize;
     settings.setFloat(kKey, cameraSize);
-    std::string error;
-    if (!settings.save(&error)) eng::Log::warning("Camera size not stored: " + error);
+    settings.setFloat(kShapeKey, shape);
+    settings.save();  // a failure is reported by the store itself
     eng::Log::debug("Camera size fitted: " + std::to_string(cameraSize));
     cam->orthographicSize = cameraSize;
 }

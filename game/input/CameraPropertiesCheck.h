@@ -1,7 +1,8 @@
 #pragma once
-// Fits the camera's zoom once per installation: the orthographic size, on a 0.01 grid from the start
-// size, whose visible width comes nearest 10.24 world units without crossing it, stored under
-// "CameraSize" so later starts reuse it.
+// Fits the camera's zoom: the orthographic size, on a 0.01 grid from the start size, whose visible
+// width comes nearest 10.24 world units without crossing it, stored under "CameraSize" so later
+// starts reuse it. The stored size is fitted again when the screen has another shape than the one
+// it was fitted for, or when it is not a size any screen gives (a damaged or hand-edited store).
 #include "game/core/PlayState.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"

@@ -18,6 +18,8 @@ bool pressBlockedByUi(eng::Vec2 screenPos) {
 
 void MainScript::awake() {
     instance = this;
+    // A scene without a background has no height of its own: it must not keep the last scene's.
+    maxHeightFromCenter = 0;
     if (eng::Transform* bg = bgTransform.get())
         if (auto* sr = bg->gameObject().getComponent<eng::SpriteRenderer>())
             maxHeightFromCenter = 0.5f * sr->bounds().size().y;
@@ -35,9 +37,11 @@ void MainScript::update() {
             OnMouseDown.raise(eng::Vec3{t.position.x, t.position.y, 0});
             break;
         case eng::TouchPhase::Moved: OnMouseMoved.raise(); break;
-        case eng::TouchPhase::Ended: OnMouseEnded.raise(); break;
-        case eng::TouchPhase::Stationary:
-        case eng::TouchPhase::Canceled: break;
+        // A touch the system takes away (a notification shade, a palm, a call) ends like a release:
+        // otherwise a carried item would hang on the drag layer with both locks set until the next tap.
+        case eng::TouchPhase::Ended:
+        case eng::TouchPhase::Canceled: OnMouseEnded.raise(); break;
+        case eng::TouchPhase::Stationary: break;
     }
 }
 

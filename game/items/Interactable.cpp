@@ -10,7 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/MainScript.h"
 #include "game/items/ItemMover.h"
@@ -231,6 +233,9 @@ void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 // ---------------- reset ----------------
 
 void Interactable::ResetMe() {
+    // Whatever was moving it (a drop's move or fall) is over: a reset during a drop is not moved
+    // afterwards. The completions do not run; a lock one of them carried is let go with it.
+    eng::Tweens::killAll(&transform(), false);
     if (deleteOnReset) {
         eng::GameObject::destroy(&gameObject());
         releaseDragLock();
@@ -262,7 +267,11 @@ void Interactable::ResetMe() {
     if (auto* col = getComponent<eng::Collider2D>()) col->setEnabled(true);
     for (ItemResetListener* l : gameObject().getComponents<ItemResetListener>()) l->OnItemReset();
 
-    if (spotTaken && !resetDrop_) {
+    if (spotTaken && resetDrop_) {
+        // The drop at its start spot found nothing to take it and reset it again: it must not stand
+        // on that taken point with the item that holds it now.
+        SettleAwayFromTakenStart();
+    } else if (spotTaken) {
         // Drop it where it stood: it takes the nearest free point there, or lands by the usual rules.
         // A reset asked for by that very drop (nothing there takes it) settles in its spot instead of
         // dropping again, so the two can never call each other without end.
@@ -280,6 +289,63 @@ void Interactable::ResetMe() {
     // Back as it started, its own areas included: a drop that found nothing turned them on nowhere.
     TurnOnOwnAreas();
     releaseDragLock();
+}
+
+void Interactable::SettleAwayFromTakenStart() {
+    eng::Vec3 start = transform().position();
+    eng::Transform* home = initParent.get();
+    ChildOfPAO = false;
+    isAllowToDrag = true;
+
+    // The ground straight below the start spot, nearest first.
+    eng::Transform* ground = nullptr;
+    float best = 100.f;
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(start.xy(), {0, -1})) {
+        if (!hit.collider || !hit.collider->gameObject().compareTag(GameNames::GroundTag)) continue;
+        float d = eng::Vec3::distance(hit.transform()->position(), start);
+        if (d < best) {
+            best = d;
+            ground = hit.transform();
+        }
+    }
+    if (ground) {
+        transform().setParent(ground->parent(), true);
+        transform().setPosition({start.x, ground->position().y, start.z});
+        ChangeMySortingOrderAccordingToWorld();
+        return;
+    }
+
+    // No ground below: the nearest free point of any area it may use.
+    int bestK = -1, bestP = -1;
+    float bestD = 0;
+    for (size_t k = 0; k < arrayOfAreasToCollideWith.size(); ++k) {
+        eng::Collider2D* col = arrayOfAreasToCollideWith[k].get();
+        PlacingObjectData* A = col ? col->gameObject().getComponent<PlacingObjectData>() : nullptr;
+        if (!A || !A->enabled() || A->arrayOfPoints.empty()) continue;
+        int p = FindNearestAvailableChildPointInArea(int(k));
+        if (p < 0) continue;
+        eng::Transform* pt = A->arrayOfPoints[size_t(p)].get();
+        if (!pt || pt->childCount() > 0) continue;  // only a free point (its own old spot is not one)
+        float d = eng::Vec3::distance(pt->position(), start);
+        if (bestK < 0 || d < bestD) {
+            bestK = int(k);
+            bestP = p;
+            bestD = d;
+        }
+    }
+    if (bestK >= 0) {
+        PlacingObjectData* A = arrayOfAreasToCollideWith[size_t(bestK)]->gameObject().getComponent<PlacingObjectData>();
+        eng::Transform* pt = A->arrayOfPoints[size_t(bestP)].get();
+        transform().setParent(pt, false);
+        transform().setLocalPosition({0, 0, 0});
+        ChildOfPAO = true;
+        ChangeMySortingOrderAccordingToPlace(A->getSortingOrderToPlace(), std::string(GameNames::DefaultSortingLayer));
+        return;
+    }
+
+    // Nowhere at all: it stands beside its start spot, in the place's own parent, not on the point.
+    transform().setParent(home ? home->parent() : nullptr, true);
+    ChangeMySortingOrderAccordingToPlace(initSortingOrder, std::string(GameNames::DefaultSortingLayer));
 }
 
 ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {

@@ -95,6 +95,10 @@ public:
     // Nested resets triggered by a reset's own drop settle in place instead of dropping again.
     bool resettingInProgress() const { return resetDrop_; }
 
+    // The pick-up switches off the colliders of the item's own placing areas (hidden ones too), so
+    // the drop cannot put the item into itself; the drop turns exactly those back on.
+    void switchOffOwnAreasForCarry();
+
 protected:
     void PlayARandomPlaceOrItemSound(const std::vector<std::shared_ptr<eng::AudioClip>>& PODSounds, bool isLoop,
                                      const eng::Ref<eng::AudioSource>& mySource);
@@ -122,6 +126,11 @@ protected:
     void playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& clip);
 
 private:
+    // A reset whose start spot is taken and whose own drop found nothing: the item goes to the
+    // ground below its start, or to the nearest free point it may use, never onto the taken spot.
+    void SettleAwayFromTakenStart();
+
     bool resetDrop_ = false;
     Claim dragLock_;
+    std::vector<eng::Ref<eng::Collider2D>> areasOffForCarry_;
 };

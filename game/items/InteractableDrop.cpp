@@ -33,9 +33,21 @@ PlacingObjectData* Interactable::usableAreaFor(const eng::Collider2D* hit, size_
     return enabledAreaOn(*hit);
 }
 
+void Interactable::switchOffOwnAreasForCarry() {
+    for (auto* a : gameObject().getComponentsInChildren<PlacingObjectData>(true))
+        if (eng::Collider2D* c = a->areaCollider(); c && c->enabled()) {
+            c->setEnabled(false);
+            areasOffForCarry_.emplace_back(c);
+        }
+}
+
+// Exactly the areas the pick-up switched off, inactive ones included (a hidden inner shelf comes
+// back when it is shown again); an area that was off before the carry stays off.
 void Interactable::TurnOnOwnAreas() {
-    for (auto* a : gameObject().getComponentsInChildren<PlacingObjectData>(false))
-        if (eng::Collider2D* c = a->areaCollider()) c->setEnabled(true);
+    std::vector<eng::Ref<eng::Collider2D>> off;
+    off.swap(areasOffForCarry_);
+    for (auto& ref : off)
+        if (eng::Collider2D* c = ref.get()) c->setEnabled(true);
 }
 
 void Interactable::OrderByPlace(PlacingObjectData& area) {
@@ -122,6 +134,8 @@ void Interactable::InteractedWith() {
     if (eng::Collider2D* g = groundHit.get()) {
         TurnOnOwnAreas();
         transform().setParent(g->transform().parent(), true);
+        // It was carried smaller the higher it was; on the floor every item is its own size.
+        transform().setLocalScale(originalScale);
         ChangeMySortingOrderAccordingToWorld();
         releaseDragLock();
         return;
@@ -201,12 +215,15 @@ void Interactable::PlaceAtPoint(PlacingObjectData& A, int p, DropPass pass) {
 
     if (pass == DropPass::UnderFinger && animationToTrigger && A.enabled() && isAllowToChangeAnimation) {
         // The area's animation takes the item from here: it stands on the point at once, and the
-        // paused move never completes. Whatever that completion would have settled is settled now,
+        // move never completes. Whatever that completion would have settled is settled now,
         // so the drag lock is never left set by this path.
-        eng::Tweens::pauseAll(&transform());
+        // The move is killed without its completion: left paused on the item, a later resume or
+        // kill-with-completion would raise a stale placed event and free the lock mid-carry.
+        eng::Tweens::killAll(&transform(), false);
         transform().setLocalPosition({0, 0, 0});
         if (auto* an = A.getComponent<eng::Animator>()) an->play(animationToTrigger->name());
         if (auto* owner = A.getComponent<Interactable>()) owner->isAllowToChangeAnimation = false;
+        // The move that would have ordered it never ends: an area that orders after placing does so now.
         if (A.SetMeAfterPlacing) OrderByPlace(A);
         lock->release();
     }
@@ -291,8 +308,13 @@ void Interactable::DetectNearestGround(bool onGround) {
         ResetMe();
         return;
     }
+    // It stands on that ground as the ground's sibling, as every other landing leaves it; a carried
+    // item that does not look for areas (a balloon) would otherwise stay at the root of the scene.
+    if (transform().parent() != target->parent()) transform().setParent(target->parent(), true);
     eng::Ref<Interactable> self(this);
     std::shared_ptr<Claim> lock = passDragLock();
+    // It grows (or shrinks) back to its own size while it falls, so identical items end alike.
+    eng::Tweens::scale(transform(), originalScale, kFall);
     eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self, lock] {
         lock->release();
         if (Interactable* it = self.get()) it->ChangeMySortingOrderAccordingToWorld();

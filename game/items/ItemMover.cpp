@@ -1,5 +1,6 @@
 #include "game/items/ItemMover.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -8,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -85,7 +87,8 @@ bool ItemMover::PickUpHanded(Interactable& item) {
     eng::Camera* c = cam();
     if (!c) return false;
     // A release just before this press left its settling routine pending; nothing was held then
-    // (or this press would have been refused), so it has nothing to do but drop the new item.
+    // (or the drag lock would refuse this press), so the routine has nothing to drop and only
+    // the empty hold it belongs to goes with it.
     stopAllRoutines();
     takeUp(item, *c);
     return true;
@@ -95,6 +98,9 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
     Interactable* chosen = &picked;
     eng::Camera* c = &cref;
     eng::GameObject& item = chosen->gameObject();
+    // Still on its way from the last drop (falling into a free area, which frees the lock early):
+    // the finger takes it from there, and those moves and their completions are over.
+    eng::Tweens::killAll(&item.transform(), false);
     eng::Animator* animator = item.getComponent<eng::Animator>();
 
     CharacterRole* role = item.getComponent<CharacterRole>();
@@ -129,8 +135,7 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
     offset = item.transform().position() - c->screenToWorldPoint({pointer.x, pointer.y, 0});
 
     // Its own areas must not catch it when it is let go.
-    for (auto* area : item.getComponentsInChildren<PlacingObjectData>(true))
-        if (eng::Collider2D* col = area->areaCollider()) col->setEnabled(false);
+    chosen->switchOffOwnAreasForCarry();
 
     if (chosen->isAllowToChangeAnimation && animator)
         if (auto first = animator->firstClip()) animator->play(first->name());
@@ -155,6 +160,7 @@ void ItemMover::OnTouchMoved() {
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
     float camY = c->transform().position().y;
     p.y = eng::clampf(p.y, camY - screenMaxHeight, camY + screenMaxHeight);
+    p.y = keepMostlyOnScreen(*item, p.y, *c);
     float lo = leftStop ? leftStop->transform().position().x : p.x;
     float hi = rightStop ? rightStop->transform().position().x : p.x;
     p.x = eng::clampf(p.x, lo, hi);
@@ -165,6 +171,31 @@ void ItemMover::OnTouchMoved() {
     }
 }
 
+// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
+// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
+// clamp it is held to where at least three quarters of its height show.
+float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+    eng::Bounds2D b;
+    for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
+        eng::Bounds2D r = sr->bounds();
+        if (r.empty) continue;
+        if (b.empty) {
+            b = r;
+        } else {
+            b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
+            b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
+        }
+    }
+    if (b.empty) return y;
+    float here = item.transform().position().y;
+    float height = b.max.y - b.min.y;
+    float below = here - b.min.y, above = b.max.y - here;  // from its origin to its edges
+    float camY = c.transform().position().y, half = c.orthographicSize;
+    float lo = camY - half - 0.25f * height + below;
+    float hi = camY + half + 0.25f * height - above;
+    return eng::clampf(y, lo, hi);
+}
+
 void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
     float s = scaleForHeight(objectToScale.position().y);
     objectToScale.setLocalScale({s, s, s});
@@ -172,11 +203,12 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 
 // ---------------- release ----------------
 
-void ItemMover::OnTouchEnded() { startRoutine(x()); }
+void ItemMover::OnTouchEnded() { startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_))); }
 
-eng::Routine ItemMover::x() {
+eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
     co_await eng::wait(kReleaseDelay);
-    if (eng::GameObject* item = selectedItem.get()) {
+    eng::GameObject* item = heldAtRelease.get();
+    if (item && selectedItem.get() == item) {
         selectedItem = nullptr;
         if (auto* it = item->getComponent<Interactable>()) {
             eng::Ref<Interactable> held(it);
@@ -186,7 +218,7 @@ eng::Routine ItemMover::x() {
             if (eng::GameObject* g = onTap.get()) g->setActive(false);
         }
     }
-    panClaim_.release();
+    pan.release();
 }
 
 ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {

@@ -51,11 +51,15 @@ public:
 
 private:
     void takeUp(Interactable& chosen, eng::Camera& c);
-    // The release routine: waits 0.05 s, then drops whatever is still held.
-    eng::Routine x();
+    // The release routine: waits 0.05 s, then drops the item that was held at the release it
+    // belongs to, if it is still held (the character bar may have taken it meanwhile), and lets go
+    // of that hold's pan lock. A release that held nothing does nothing: a press in those 50 ms
+    // picks up an item of its own and keeps it.
+    eng::Routine x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan);
     float scaleForHeight(float y) const;
+    float keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const;
     eng::Camera* cam();
 
-    // The pan lock taken at pick-up; the release routine lets it go.
+    // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.
     Claim panClaim_;
 };

@@ -59,7 +59,10 @@ void PlacingObjectData::onEnable() {
 void PlacingObjectData::start() {
     myCollider2D = getComponent<eng::Collider2D>();
     if (eng::Collider2D* c = myCollider2D.get()) c->isTrigger = true;
-    ForOnceTimeCalling = true;
+    // The owner is idle unless the enable step just found an item in its hand and started the
+    // placing animation: setting the latch back then would keep the owner in that animation for
+    // good once the item is taken away.
+    if (!(UseAnimattorOfParent && firstPointTaken())) ForOnceTimeCalling = true;
     if (isLoopType) myAudioSource = AddLoopingSource(gameObject(), ClipVolume);
 }
 

@@ -7,12 +7,14 @@
 eng::Ref<SoundManager> SoundManager::instance;
 
 namespace {
-// Assign the clip, then start the source only if it is not already playing.
+// Assign the clip and start the source, unless it already plays that very clip (a loop asked for
+// again keeps going without a restart). A different clip replaces the one playing: the fire, the
+// frying and the bowl share one source, and the one asked for last is the one heard.
 void startLoop(const eng::Ref<eng::AudioSource>& ref, const SoundManager::Clip& clip) {
     eng::AudioSource* s = ref.get();
     if (!s) return;
     s->clip = clip;
-    if (!s->isPlaying()) s->play();
+    if (!s->isPlaying() || s->playingClip() != clip) s->play();
 }
 // Stop the source, then clear its clip.
 void stopLoop(const eng::Ref<eng::AudioSource>& ref) { StopAndClear(ref); }

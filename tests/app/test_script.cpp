@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 #include "app/App.h"
@@ -98,6 +99,11 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
         {"hold back\n", 1, "back SECONDS"},
         {"screenshot\n", 1, "FILE"},
         {"up now\n", 1, "no arguments"},
+        // Limits are named, and nothing too large reaches a conversion to whole frames.
+        {"wait 1e30\n", 1, "(0 to 100000)"},
+        {"down 0 0\ndrag 1 1 1e30\n", 2, "(0 to 100000)"},
+        {"hold back 1e9\n", 1, "(0 to 100000)"},
+        {"frames 99999999999\n", 1, "from 0 to 10000000"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -119,6 +125,8 @@ TEST(ScriptParse, FramesForDurations) {
     EXPECT_EQ(framesFor(0.05f, 1.f / 60), 3);
     EXPECT_EQ(framesFor(0.001f, 1.f / 60), 1) << "part of a frame is a frame";
     EXPECT_EQ(framesFor(0.5f, 0.1f), 5);
+    EXPECT_EQ(framesFor(1e30f, 1.f / 60), std::numeric_limits<int>::max()) << "no overflow past the parser's limit";
+    EXPECT_EQ(framesFor(kMaxScriptSeconds, 1.f / 60), 6000000);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 #include "engine/scene/Scene.h"
 
@@ -368,4 +369,16 @@ TEST_F(Core, SceneLoadReplacesObjectsAtEndOfFrameAndKeepsPersistentOnes) {
     // The loader and the failure handler are process-wide: leave none that points into this test.
     SceneManager::setLoader(nullptr);
     SceneManager::setFailureHandler(nullptr);
+}
+
+TEST(MathClamp, ReversedBoundsFixTheResultAtTheLowerBound) {
+    struct Case {
+        float v, lo, hi, want;
+    };
+    const Case cases[] = {
+        {5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10},         // ordinary bounds
+        {-100, 3, -3, 3}, {0, 3, -3, 3}, {100, 3, -3, 3},       // reversed: always the lower bound
+        {2, 2, 2, 2}, {7, 2, 2, 2},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(eng::clampf(c.v, c.lo, c.hi), c.want) << c.v << " in [" << c.lo << ", " << c.hi << "]";
 }

@@ -250,6 +250,13 @@ TEST_F(RenderTest, MissingSpritesFailClearlyAndDrawNothing) {
     EXPECT_FALSE(Assets::get<Sprite>("room/nothing_here", &err));
     EXPECT_NE(err.find("room/nothing_here"), std::string::npos) << err;
     EXPECT_NE(err.find("sprites/room/nothing_here.svg"), std::string::npos) << err;
+
+    // A sprite file that is there but cannot be read is not "not found".
+    writeContent("sprites/locked.svg/inside", "");  // a folder in the picture's place: unreadable even for root
+    err.clear();
+    EXPECT_FALSE(Assets::get<Sprite>("locked", &err));
+    EXPECT_EQ(err.find("not found"), std::string::npos) << err;
+    EXPECT_NE(err.find("sprites/locked.svg exists but cannot be read"), std::string::npos) << err;
     auto* r = GameObject::create("Empty")->addComponent<SpriteRenderer>();
     EXPECT_TRUE(r->bounds().empty);
     Graphics::renderFrame();

@@ -1,4 +1,5 @@
 // The world camera: panning within the background, the claims that stop it, and the zoom fit.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/services/Settings.h"
@@ -142,30 +143,114 @@ INSTANTIATE_TEST_SUITE_P(ScreenShapes, Fit,
                                            std::make_tuple(2400, 1080, 5.f), std::make_tuple(1024, 768, 5.f),
                                            std::make_tuple(2048, 1536, 3.003f), std::make_tuple(720, 1280, 5.f)));
 
-TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt) {
-    {
-        gw::World w(false);
-        eng::Settings::shared().setFloat("CameraSize", 0);
+namespace {
+// A world whose camera (size 5) is fitted by a CameraPropertiesCheck at its first run.
+struct FitWorld {
+    gw::World w{false};
+    CameraPropertiesCheck* fit = nullptr;
+    explicit FitWorld(int sw = 1280, int sh = 720) {
+        eng::Screen::setSize(sw, sh);
         w.cam->orthographicSize = 5;
-        auto* fit = w.camObj->addComponent<CameraPropertiesCheck>();
+        fit = w.camObj->addComponent<CameraPropertiesCheck>();
         fit->mainCam = w.cam;
-        w.begin();
-        EXPECT_NEAR(w.cam->orthographicSize, 2.89f, 0.006f);
-        EXPECT_GT(w.cam->visibleRect().w, 10.24f - 1e-3f);
+    }
+};
+}  // namespace
+
+TEST(FitOnce, SixteenByNineFromFiveEndsNearTwoEightyNineAndTheNextStartReusesIt) {
+    eng::Settings::shared().deleteAll();
+    {
+        FitWorld f;
+        f.w.begin();
+        EXPECT_NEAR(f.w.cam->orthographicSize, 2.89f, 0.006f);
+        EXPECT_GT(f.w.cam->visibleRect().w, 10.24f - 1e-3f);
     }
     eng::Settings::resetShared();  // read back from the file it was saved to
     float stored = eng::Settings::shared().getFloat("CameraSize");
     ASSERT_NE(stored, 0);
     {
+        FitWorld f;
+        f.w.cam->orthographicSize = 7;
+        f.w.begin();
+        EXPECT_FLOAT_EQ(f.w.cam->orthographicSize, stored);
+    }
+    eng::Settings::shared().deleteAll();
+}
+
+TEST(FitOnce, AnotherScreenShapeIsFittedAgainAndStoredForItsShape) {
+    eng::Settings::shared().deleteAll();
+    float portrait;
+    {
+        FitWorld f(720, 1280);
+        f.w.begin();
+        portrait = f.w.cam->orthographicSize;
+        EXPECT_NEAR(f.w.cam->visibleRect().w, 10.24f, 0.04f);  // one 0.01 step of the size
+    }
+    {
+        FitWorld f(1280, 720);  // the same store, now landscape: the room fills the screen again
+        f.w.begin();
+        EXPECT_NEAR(f.w.cam->visibleRect().w, 10.24f, 0.04f);  // one 0.01 step of the size
+        EXPECT_LT(f.w.cam->orthographicSize, portrait / 2);
+        EXPECT_FLOAT_EQ(eng::Settings::shared().getFloat("CameraSize"), f.w.cam->orthographicSize);
+    }
+    eng::Settings::shared().deleteAll();
+}
+
+TEST(FitOnce, AStoredSizeNoScreenGivesIsFittedAgainWithOneLine) {
+    for (float bad : {-5.f, 1e30f, 0.0001f, 400.f}) {
+        SCOPED_TRACE(bad);
+        eng::Settings::shared().deleteAll();
+        eng::Settings::shared().setFloat("CameraSize", bad);
+        eng::Settings::shared().setFloat("CameraSizeShape", 1280.f / 720.f);
+        FitWorld f;
+        f.w.begin();
+        EXPECT_NEAR(f.w.cam->visibleRect().w, 10.24f, 0.04f);  // one 0.01 step of the size
+        auto& lines = eng::Log::lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("is not one any screen gives") != std::string::npos; }),
+                  1);
+    }
+    eng::Settings::shared().deleteAll();
+}
+
+// ---- limits against the fit and reversed bounds ----
+
+TEST(PanLimits, AreTakenAfterTheFitWhateverTheComponentOrder) {
+    eng::Settings::shared().deleteAll();
+    for (bool controllerFirst : {true, false}) {
+        SCOPED_TRACE(controllerFirst);
         gw::World w(false);
-        w.cam->orthographicSize = 7;
-        eng::Screen::setSize(1000, 1000);  // another shape: the stored size is kept as it is
+        w.cam->orthographicSize = 5;
+        CameraController* cc = nullptr;
+        if (controllerFirst) cc = w.camObj->addComponent<CameraController>();
         auto* fit = w.camObj->addComponent<CameraPropertiesCheck>();
         fit->mainCam = w.cam;
+        if (!controllerFirst) cc = w.camObj->addComponent<CameraController>();
         w.begin();
-        EXPECT_FLOAT_EQ(w.cam->orthographicSize, stored);
+        float h = w.cam->orthographicSize * 1280.f / 720.f;
+        EXPECT_NEAR(cc->minimum_CameraX, -15 + h, 1e-4);
+        EXPECT_NEAR(cc->maximum_CameraX, 15 - h, 1e-4);
+        eng::Settings::shared().deleteAll();
     }
-    eng::Settings::shared().setFloat("CameraSize", 0);
+}
+
+TEST(PanLimits, ABackgroundNarrowerThanTheViewHoldsTheCameraStill) {
+    gw::World w(false);
+    w.bg->getComponent<eng::SpriteRenderer>()->sprite = gw::box(6, 6);  // 6 wide, 10.24 visible
+    auto* cc = w.camObj->addComponent<CameraController>();
+    w.begin();
+    ASSERT_GT(cc->minimum_CameraX, cc->maximum_CameraX);
+    std::vector<float> xs;
+    for (auto [from, to] : {std::pair{900.f, 300.f}, std::pair{300.f, 900.f}, std::pair{600.f, 1200.f}}) {
+        eng::Input::touchDown(0, {from, 300});
+        w.frames(1);
+        eng::Input::touchMove(0, {to, 300});
+        w.frames(1);
+        xs.push_back(w.camObj->transform().position().x);
+        eng::Input::touchUp(0);
+        w.frames(1);
+    }
+    for (float x : xs) EXPECT_FLOAT_EQ(x, cc->minimum_CameraX) << "the lower bound wins: the camera stands still";
 }
 
 }  // namespace

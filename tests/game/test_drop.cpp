@@ -242,6 +242,87 @@ TEST_F(Drop, ResetOfAnItemWhoseStartPointIsTakenGoesToTheNearestFreePoint) {
     EXPECT_FALSE(ItemMover::stop);
 }
 
+TEST_F(Drop, AResetWhoseTakenStartSpotCannotTakeItAgainNeverSharesThePoint) {
+    // A shelf beyond the floor's end, with one point: nothing lies below it.
+    PlacingObjectData* shelf = w.area("Shelf", {14, 1, 0}, 2, 1, {{14, 1, 0}});
+    PlacingObjectData* table = w.area("Table", {-6, 0, 0}, 3, 1, {{-6, 0, 0}});
+    eng::Transform* spot = shelf->arrayOfPoints[0].get();
+    Interactable* book = w.item("Book", {14, 1, 0}, 0.5f, 0.5f, 0, spot);
+    book->ChildOfPAO = true;
+    Interactable* clock = w.item("Clock", {-4, -1.6f, 0});
+    for (Interactable* it : {book, clock}) gw::World::allow(it, shelf);
+    gw::World::allow(book, table);
+    w.begin();
+    // The book goes to the floor and the clock takes its spot.
+    book->transform().setParent(floor->transform().parent(), true);
+    book->transform().setPosition({2, -2, 0});
+    book->ChildOfPAO = false;
+    clock->transform().setParent(spot, true);
+    clock->transform().setLocalPosition({0, 0, 0});
+    clock->ChildOfPAO = true;
+
+    book->ResetMe();  // its re-drop at the shelf finds it full and nothing below: it resets again
+    w.seconds(0.6f);
+    EXPECT_EQ(spot->childCount(), 1);
+    EXPECT_EQ(clock->transform().parent(), spot);
+    EXPECT_EQ(book->transform().parent(), table->arrayOfPoints[0].get()) << "the nearest free point it may use";
+    EXPECT_FALSE(ItemMover::stop);
+
+    // With no free point anywhere it stands beside the spot, still never on it.
+    book->transform().setParent(floor->transform().parent(), true);
+    book->ChildOfPAO = false;
+    Interactable* cup = w.item("Cup", {-6, 0, 0}, 0.4f, 0.4f, 0, table->arrayOfPoints[0].get());
+    cup->ChildOfPAO = true;
+    w.frames(1);
+    book->ResetMe();
+    w.seconds(0.6f);
+    EXPECT_EQ(spot->childCount(), 1);
+    EXPECT_NE(book->transform().parent(), spot);
+    EXPECT_EQ(table->arrayOfPoints[0]->childCount(), 1);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
+TEST_F(Drop, AResetDuringADropIsNotMovedAfterwards) {
+    PlacingObjectData* shelf = w.area("Shelf", {0, 1, 0}, 4, 1, {{1, 1, 0}});
+    Interactable* cup = w.item("Cup", {-4, -1.6f, 0});
+    gw::World::allow(cup, shelf);
+    w.begin();
+    w.down({-4, -1.6f, 0});
+    w.move({0.8f, 1, 0});
+    w.up();
+    w.seconds(0.1f);  // the move onto the point is under way
+    ASSERT_GT(eng::Tweens::countFor(&cup->transform()), 0);
+    cup->ResetMe();
+    w.seconds(0.5f);
+    EXPECT_NEAR(cup->transform().position().x, -4, 1e-4) << "back home, and left there";
+    EXPECT_NEAR(cup->transform().position().y, -1.6f, 1e-4);
+    EXPECT_EQ(shelf->arrayOfPoints[0]->childCount(), 0);
+    EXPECT_FALSE(ItemMover::stop);
+}
+
+TEST_F(Drop, AnAreaOnAHiddenChildComesBackAfterACarry) {
+    // A chest whose inner shelf is hidden until it is opened; the lid area is on show.
+    Interactable* chest = w.item("Chest", {-4, -1.6f, 0}, 1.2f, 0.8f);
+    auto* lid = eng::GameObject::create("Lid", &chest->transform());
+    gw::addBox(*lid, 1, 0.3f);
+    PlacingObjectData* lidArea = lid->addComponent<PlacingObjectData>();
+    auto* inner = eng::GameObject::create("Inner", &chest->transform());
+    gw::addBox(*inner, 1, 0.5f);
+    PlacingObjectData* innerArea = inner->addComponent<PlacingObjectData>();
+    auto* off = eng::GameObject::create("Broken", &chest->transform());
+    gw::addBox(*off, 1, 0.5f);
+    PlacingObjectData* offArea = off->addComponent<PlacingObjectData>();
+    w.begin();
+    offArea->areaCollider()->setEnabled(false);  // switched off before the carry: stays off
+    inner->setActive(false);
+    w.drag({-4, -1.6f, 0}, {3, -1.8f, 0});
+    EXPECT_TRUE(lidArea->areaCollider()->enabled());
+    EXPECT_TRUE(innerArea->areaCollider()->enabled()) << "the hidden shelf is not lost";
+    EXPECT_FALSE(offArea->areaCollider()->enabled());
+    inner->setActive(true);
+    EXPECT_FALSE(innerArea->areaCollider()->bounds().empty);
+}
+
 TEST_F(Drop, TraySentHomeKeepsTheCupOnItsSpot) {
     PlacingObjectData* table = w.area("Table", {0, -1, 0}, 4, 1);  // a free area, found before the tray's
     Interactable* tray = w.item("Tray", {0, -1, 0}, 2.4f, 0.4f, 1, &table->transform());

@@ -134,7 +134,7 @@ TEST_F(Home, BookTakenOffTheShelfLeavesASpotThatTheDuckTakes) {
 TEST_F(Home, BalloonIgnoresTheBedAndFallsToTheFloor) {
     Interactable* balloon = item("Balloon");
     carry(balloon, {-7.5f, -0.9f, 0});  // over the bed's area
-    EXPECT_EQ(balloon->transform().parent(), nullptr);  // let go at the root, never put into the bed
+    EXPECT_EQ(balloon->transform().parent(), &obj("Room")->transform());  // never put into the bed: on the floor
     EXPECT_NEAR(balloon->transform().position().y, floorY(), 1e-3);
     EXPECT_FALSE(ItemMover::stop);
 }
@@ -253,3 +253,41 @@ TEST(StartScreen, ThePlayButtonLeadsThroughTheLoadingScreenIntoTheFirstRoomAndTh
 }
 
 }  // namespace
+
+namespace {
+struct HomeClaims : Home {};
+}  // namespace
+
+TEST_F(HomeClaims, ANewSceneStartsWithTheClaimsIdleAndADestroyedHeldItemFreesItsLock) {
+    Interactable* kite = item("Kite");
+    ASSERT_NE(kite, nullptr);
+    eng::Input::touchDown(0, screenOf(kite->transform().position()));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &kite->gameObject());
+    ASSERT_TRUE(ItemMover::stop);
+
+    // A door or the back key loads a scene while the kite is held.
+    eng::SceneManager::loadScene("Home");
+    frames(2);
+    EXPECT_EQ(ItemMover::selectedItem.get(), nullptr);
+    EXPECT_FALSE(ItemMover::stop);
+    EXPECT_FALSE(CameraController::stop);
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.2f);
+    carry(item("Apple"), {-4.0f, -2.1f, 0});  // the new room's items can be picked up
+
+    // The held item is destroyed: the drag lock it held goes with it.
+    Interactable* cake = item("Cake");
+    eng::Input::touchDown(0, screenOf(cake->transform().position()));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &cake->gameObject());
+    eng::GameObject::destroy(&cake->gameObject());
+    frames(1);
+    EXPECT_FALSE(ItemMover::stop);
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.2f);
+    EXPECT_FALSE(CameraController::stop);
+    carry(item("Kite"), {-5.0f, -2.1f, 0});
+}

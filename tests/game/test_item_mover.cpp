@@ -91,6 +91,37 @@ TEST_F(Mover, PressWhileTheLockIsSetPicksNothingButTheReleaseStillFreesThePan) {
     EXPECT_TRUE(ItemMover::stop);  // only a drop releases the drag lock
 }
 
+TEST_F(Mover, TheReleaseRoutineDropsOnlyTheItemOfItsOwnRelease) {
+    Interactable* cup = w.item("Cup", {0, 0, 0});
+    Interactable* ball = w.item("Ball", {3, 0, 0});
+    w.begin();
+
+    // A tap on nothing, then the cup pressed within the 50 ms: the tap's routine leaves it held.
+    w.down({-3, 1.5f, 0});
+    w.up();
+    w.down({0, 0, 0});
+    ASSERT_EQ(held(), &cup->gameObject());
+    w.seconds(0.1f);
+    EXPECT_EQ(held(), &cup->gameObject());
+    EXPECT_TRUE(CameraController::stop) << "the carry keeps its pan lock";
+    w.move({-1, -1, 0});
+    w.up();
+    w.seconds(0.7f);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(cup->transform().parent(), floor->transform().parent());
+    EXPECT_FALSE(CameraController::stop);
+
+    // Something takes the ball in those 50 ms (as the character bar takes a character dropped on
+    // it): the routine drops nothing, and still lets go of the pan lock.
+    w.down({3, 0, 0});
+    ASSERT_EQ(held(), &ball->gameObject());
+    w.up();
+    ItemMover::selectedItem = nullptr;
+    w.seconds(0.1f);
+    EXPECT_EQ(ball->transform().parent(), nullptr) << "not dropped";
+    EXPECT_FALSE(CameraController::stop);
+}
+
 TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
     w.item("Cup", {0, 0, 0});
     w.begin();
@@ -109,11 +140,30 @@ TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
     w.move({1.3f, -1.3f, 0});
     EXPECT_NEAR(ball->transform().position().x, 1, 1e-3);
     EXPECT_NEAR(ball->transform().position().y, -1, 1e-3);
-    w.move({5, 2.85f, 0});  // past the right stop, and above the scene's height (3 from the centre)
+    w.move({5, 2.85f, 0});  // past the right stop, and up to the scene's height (3 from the centre)
     EXPECT_NEAR(ball->transform().position().x, 3, 1e-3);
-    EXPECT_NEAR(ball->transform().position().y, 3, 1e-3);
+    // Within the scene's height, at least three quarters of it stay on screen: its top may reach
+    // a quarter of its 0.8 above the view's top edge at 2.88.
+    EXPECT_NEAR(ball->transform().position().y, 2.88f + 0.2f - 0.4f, 1e-3);
+    w.move({5, -3.5f, 0});
+    EXPECT_NEAR(ball->transform().position().y, -2.88f - 0.2f + 0.4f, 1e-3);
     w.move({-16, 0, 0});  // past the left stop (-14)
     EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
+}
+
+TEST_F(Mover, StopsSetTheWrongWayRoundHoldTheItemAtTheLeftStop) {
+    Interactable* ball = w.item("Ball", {0, 0, 0});
+    w.mover->isScalingEffectUse = false;
+    w.leftStop->transform().setPosition({1, 0, 0});
+    w.rightStop->transform().setPosition({-1, 0, 0});
+    w.begin();
+    w.down({0, 0, 0});
+    for (float x : {-3.f, 0.f, 0.5f, 3.f}) {
+        w.move({x, 0, 0});
+        EXPECT_NEAR(ball->transform().position().x, 1, 1e-3) << "finger at " << x << ": the lower bound wins";
+    }
+    w.up();
+    w.seconds(0.7f);
 }
 
 TEST_F(Mover, ScaleFollowsTheHeightWithTheDefaultSettings) {

@@ -1,6 +1,7 @@
 // Animations that placing starts: the area's own, an owning character's, the item's, and the
 // instrument spot that makes a character play.
 #include "engine/anim/Animator.h"
+#include "engine/tween/Tween.h"
 #include "game/items/PlacingObjectDataEventHandler.h"
 #include "tests/game/GameWorld.h"
 
@@ -80,6 +81,47 @@ TEST_F(PlacingAnimation, HandOfACharacterMakesItHoldTheGuitarUntilItIsTakenAway)
     EXPECT_EQ(kid->told, "Idle");
 }
 
+TEST_F(PlacingAnimation, ACharacterThatStartsHoldingSomethingLetsGoWhenItIsTakenAway) {
+    Owner* kid = nullptr;
+    eng::Animator* kidAnim = nullptr;
+    PlacingObjectData* hand = nullptr;
+    Interactable* guitar = nullptr;
+    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({2, 0, 0});
+        gw::addSprite(g, 1, 2, 5);
+        gw::addBox(g, 1, 2);
+        kidAnim = animate(g, {"Idle", "HoldGuitar"});
+        kid = g.addComponent<Owner>();
+    });
+    gw::spawn("Hand", &kid->transform(), [&](eng::GameObject& g) {
+        g.transform().setLocalPosition({0.5f, 0, 0});
+        gw::addBox(g, 0.6f, 0.6f);
+        hand = g.addComponent<PlacingObjectData>();
+        hand->UseAnimattorOfParent = true;
+        hand->MyParent = kidAnim;
+        hand->clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
+        auto pt = eng::GameObject::createDetached("Grip");
+        hand->arrayOfPoints.emplace_back(&pt->transform());
+        eng::Transform* grip = &pt->transform();
+        g.adoptChild(std::move(pt));
+        guitar = w.item("Guitar", {0, 0, 0}, 0.8f, 0.8f, 10, grip);  // in the hand from the start, in front
+        guitar->transform().setLocalPosition({0, 0, 0});
+        guitar->ChildOfPAO = true;
+    });
+    w.begin();
+    w.frames(1);
+    ASSERT_NEAR(guitar->transform().position().x, 2.5f, 1e-4);
+    EXPECT_EQ(kidAnim->currentState(), "HoldGuitar");
+    EXPECT_FALSE(hand->ForOnceTimeCalling) << "the first run must not undo what the enable step found";
+
+    w.drag({2.5f, 0, 0}, {-3, -2.1f, 0});
+    ASSERT_NE(guitar->transform().parent(), &hand->arrayOfPoints[0]->transform()) << "the guitar was taken away";
+    EXPECT_EQ(kidAnim->currentState(), "Idle");
+    EXPECT_TRUE(hand->ForOnceTimeCalling);
+    EXPECT_TRUE(kid->isAllowToChangeAnimation);
+    EXPECT_EQ(kid->told, "Idle");
+}
+
 TEST_F(PlacingAnimation, MissingAnimatorsSkipOnlyTheStepsThatNeedThem) {
     Owner* kid = nullptr;
     PlacingObjectData* hand = nullptr;
@@ -130,8 +172,18 @@ TEST_F(PlacingAnimation, AreaThatAnimatesTheItemTakesItOnThePointAtOnceAndFreesT
     EXPECT_EQ(swingAnim->currentState(), "Swinging");
     EXPECT_FALSE(ItemMover::stop);  // this path settles at once
     w.seconds(0.5f);
-    EXPECT_EQ(placed, 0);  // the paused move never completes
+    EXPECT_EQ(placed, 0);  // the move never completes
     EXPECT_EQ(teddy->transform().localPosition(), (eng::Vec3{0, 0, 0}));
+    // Nothing of it is left on the item: a later kill with completions raises no stale placed
+    // event, and a new carry keeps its drag lock.
+    EXPECT_EQ(eng::Tweens::countFor(&teddy->transform()), 0);
+    w.down({0.5f, 0.2f, 0});
+    ASSERT_EQ(ItemMover::selectedItem.get(), &teddy->gameObject());
+    eng::Tweens::killAll(&teddy->transform(), true);
+    EXPECT_EQ(placed, 0);
+    EXPECT_TRUE(ItemMover::stop);
+    w.up();
+    w.seconds(0.5f);
 }
 
 TEST_F(PlacingAnimation, FreeAreaPlaysTheItemsOwnAnimation) {

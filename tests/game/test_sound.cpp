@@ -40,20 +40,34 @@ TEST_F(Sound, EffectsOverlapAndStopTogether) {
     EXPECT_EQ(audio->oneShotCount(*sm->effectSource), 0);
 }
 
-TEST_F(Sound, StartingALoopThatPlaysOnlySwapsTheClipAndStoppingClearsIt) {
+TEST_F(Sound, ALoopAskedForAgainGoesOnADifferentOneReplacesItAndStoppingClearsIt) {
     auto water = clip("water"), engine = clip("engine");
     sm->PlayLoop(water);
     EXPECT_TRUE(sm->loopSource->isPlaying());
-    sm->PlayLoop(engine);
+    sm->PlayLoop(water);  // the same loop again: no restart
+    EXPECT_EQ(playedOn("loopSource"), (std::vector<std::string>{"water"}));
+    sm->PlayLoop(engine);  // another loop on the same source: it is the one heard now
     EXPECT_TRUE(sm->loopSource->isPlaying());
     EXPECT_EQ(sm->loopSource->clip, engine);
-    EXPECT_EQ(playedOn("loopSource"), (std::vector<std::string>{"water"}));  // no second start
+    EXPECT_EQ(sm->loopSource->playingClip(), engine);
+    EXPECT_EQ(playedOn("loopSource"), (std::vector<std::string>{"water", "engine"}));
     sm->StopLoop();
     EXPECT_FALSE(sm->loopSource->isPlaying());
     EXPECT_EQ(sm->loopSource->clip, nullptr);
     sm->PlayLoop(engine);
     EXPECT_TRUE(sm->loopSource->isPlaying());
-    EXPECT_EQ(playedOn("loopSource"), (std::vector<std::string>{"water", "engine"}));
+    EXPECT_EQ(playedOn("loopSource"), (std::vector<std::string>{"water", "engine", "engine"}));
+}
+
+TEST_F(Sound, FireFryingAndBowlShareASourceAndTheLastAskedForIsHeard) {
+    auto fire = clip("fire"), fry = clip("fry"), bowl = clip("bowl");
+    sm->FireOtherLoop(fire);
+    sm->FrySoundStart(fry);
+    EXPECT_EQ(sm->fireOtherloopSource->playingClip(), fry);
+    sm->BowlShakeSart(bowl);
+    sm->BowlShakeSart(bowl);
+    EXPECT_EQ(sm->fireOtherloopSource->playingClip(), bowl);
+    EXPECT_EQ(playedOn("fireOtherloopSource"), (std::vector<std::string>{"fire", "fry", "bowl"}));
 }
 
 TEST_F(Sound, EachLoopOperationDrivesItsOwnSource) {

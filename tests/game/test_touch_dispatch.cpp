@@ -63,12 +63,13 @@ TEST_F(Dispatch, PressOnUiRaisesNoPressButMovesAndReleaseStillCome) {
     EXPECT_EQ(rec->seen, (std::vector<std::string>{"moved", "ended"}));
 }
 
-TEST_F(Dispatch, CancelledTouchRaisesNothingAndSecondFingerIsIgnored) {
+TEST_F(Dispatch, CancelledTouchEndsLikeAReleaseAndSecondFingerIsIgnored) {
     eng::Input::touchDown(0, {100, 100});
     w.frames(1);
     eng::Input::touchCancel(0);
     w.frames(1);
-    EXPECT_EQ(rec->seen, (std::vector<std::string>{"down"}));
+    EXPECT_EQ(rec->seen, (std::vector<std::string>{"down", "ended"}));
+    rec->seen = {"down"};
 
     eng::Input::setMultiTouchEnabled(true);
     eng::Input::touchDown(0, {100, 100});
@@ -89,6 +90,10 @@ TEST_F(Dispatch, PublishesHalfTheBackgroundHeightAndTheMultiTouchSetting) {
     EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 3.f);
     EXPECT_EQ(MainScript::instance.get(), w.mainScript);
     EXPECT_FALSE(eng::Input::multiTouchEnabled());
+
+    // The next scene's dispatcher has no background: it does not keep this one's height.
+    gw::spawn("NextScenesDispatcher", nullptr, [](eng::GameObject& g) { g.addComponent<MainScript>(); });
+    EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 0.f);
 }
 
 TEST_F(Dispatch, ListenerThatIsDisabledHearsNothing) {

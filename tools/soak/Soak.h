@@ -1,0 +1,325 @@
+#pragma once
+// Random touches over a play-world scene, the way a small child plays: taps anywhere, presses on
+// items and carries them about, pans, lifts the finger or has the touch cancelled, and presses again
+// within 50 ms of a release. At quiet moments (the finger lifted and a few seconds gone by) it checks
+// what must always hold:
+//   - nothing is held, the drag lock and the pan lock are free;
+//   - no sprite is on "Drag_Layer";
+//   - every item at rest is on screen (mostly: its centre) and inside the room (the background);
+//   - no point of a placing area holds two items;
+//   - no item is lost (every item of the scene's start is still there, or was meant to go);
+//   - an item on the floor is at its own scale.
+// Used by the soak test (a few thousand touches) and by tools/soak (a million, every scene).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/Screen.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+#include "game/core/GameManager.h"
+#include "game/input/CameraController.h"
+#include "game/input/MainScript.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemCapabilities.h"
+#include "game/items/ItemMover.h"
+#include "game/items/PlacingObjectData.h"
+
+namespace soak {
+
+struct Figures {
+    long touches = 0;
+    long cancels = 0;
+    long quickPresses = 0;  // presses within 50 ms of a release
+    long pickUps = 0;       // presses that picked an item
+    long quietChecks = 0;
+    long frames = 0;
+    long sceneChanges = 0;
+    long frozenSkips = 0;   // quiet moments passed over while a popup held the time still
+    std::vector<std::string> failures;  // one line each: what broke, where, after which touch
+};
+
+class Soak {
+public:
+    using Step = std::function<void()>;  // runs one frame
+
+    Soak(uint64_t seed, Step step, float dt) : rng_(seed), step_(std::move(step)), dt_(dt) {}
+
+    // Plays `touches` touches with a quiet check every `quietEvery` touches and at the end.
+    // Stops early after `maxFailures` broken checks.
+    Figures run(long touches, int quietEvery = 12, float quietSeconds = 3.f, size_t maxFailures = 20) {
+        Figures f;
+        rememberItems();
+        for (long g = 1; f.touches < touches && f.failures.size() < maxFailures; ++g) {
+            gesture(f);
+            // A quiet moment needs the world to run: while a popup holds the time at 0 everything
+            // stands where it was, mid-move; the child's next touches close it sooner or later.
+            bool due = g % quietEvery == 0 || f.touches >= touches;
+            if (due && eng::Time::timeScale() == 0) {
+                ++f.frozenSkips;
+                if (f.touches < touches) continue;
+            }
+            if (due) {
+                quiet(quietSeconds, f);
+                size_t before = f.failures.size();
+                check(f);
+                if (trace_ && f.failures.size() > before) *trace_ << trail_.str();
+                trail_.str({});
+            }
+        }
+        f.frames = frames_;
+        return f;
+    }
+    // Writes the gestures that led to each broken check (what was pressed, where it went).
+    void traceTo(std::ostream* out) { trace_ = out; }
+    // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
+    void stayIn(const std::string& scene) { stayIn_ = scene; }
+    // With a trace: also every change of this item's layer, parent and hold.
+    void watch(const std::string& name) { watch_ = name; }
+
+private:
+    std::mt19937_64 rng_;
+    Step step_;
+    float dt_;
+    long frames_ = 0;
+    std::string sceneName_;
+    eng::Ref<MainScript> main_;  // a door back into the same room loads a new one
+    std::string stayIn_;
+    float restY_ = 0;  // the camera's height as the scene starts (the character panel lowers it)
+    std::vector<eng::Ref<eng::GameObject>> items_;  // the scene's items at its start
+    std::vector<std::string> itemNames_;
+    std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
+    std::ostream* trace_ = nullptr;
+    std::ostringstream trail_;
+
+    void note(const char* what, eng::Vec2 a, eng::Vec2 b) {
+        if (!trace_) return;
+        eng::Camera* cam = eng::Camera::main();
+        eng::Vec3 wa = cam ? cam->screenToWorldPoint({a.x, a.y, 0}) : eng::Vec3{};
+        eng::Vec3 wb = cam ? cam->screenToWorldPoint({b.x, b.y, 0}) : eng::Vec3{};
+        eng::GameObject* held = ItemMover::selectedItem.get();
+        trail_ << "      frame " << frames_ << ": " << what << " (" << wa.x << ", " << wa.y << ") -> (" << wb.x << ", " << wb.y
+               << ")" << (held ? " holding " + held->name : std::string()) << "\n";
+    }
+
+    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool chance(float p) { return uniform(0, 1) < p; }
+
+    void frame() {
+        step_();
+        ++frames_;
+        if (trace_ && !watch_.empty()) watchItem();
+    }
+    std::string watch_;
+    std::string lastWatch_;
+    void watchItem() {
+        eng::Scene* s = scene();
+        eng::GameObject* g = nullptr;
+        if (s)
+            for (Interactable* it : liveItems())
+                if (it->gameObject().name == watch_) g = &it->gameObject();
+        if (!g) return;
+        auto* sr = g->getComponent<eng::SpriteRenderer>();
+        eng::Transform* parent = g->transform().parent();
+        std::ostringstream line;
+        line << (sr ? sr->sortingLayerName : "?") << " parent " << (parent ? parent->gameObject().name : "none")
+             << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "")
+             << " scale " << g->transform().localScale().x << " tweens " << eng::Tweens::countFor(&g->transform());
+        if (line.str() != lastWatch_) {
+            trail_ << "        frame " << frames_ << " " << watch_ << ": " << line.str() << " at (" << g->transform().position().x
+                   << ", " << g->transform().position().y << ")\n";
+            lastWatch_ = line.str();
+        }
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    static eng::Scene* scene() { return eng::SceneManager::activeScene(); }
+
+    static std::vector<Interactable*> liveItems() {
+        std::vector<Interactable*> out;
+        if (eng::Scene* s = scene())
+            for (auto& root : s->roots())
+                for (Interactable* it : root->getComponentsInChildren<Interactable>(true)) out.push_back(it);
+        return out;
+    }
+
+    void rememberItems() {
+        sceneName_ = scene() ? scene()->name() : "";
+        main_ = MainScript::instance.get();
+        eng::Camera* cam = eng::Camera::main();
+        restY_ = cam ? cam->transform().position().y : 0.f;
+        items_.clear();
+        itemNames_.clear();
+        mayGo_.clear();
+        for (Interactable* it : liveItems()) {
+            items_.emplace_back(&it->gameObject());
+            itemNames_.push_back(it->gameObject().name);
+            mayGo_.push_back(it->deleteOnReset);
+        }
+    }
+
+    eng::Vec2 screenSize() const { return {float(eng::Screen::width()), float(eng::Screen::height())}; }
+    eng::Vec2 randomScreenPoint() {
+        eng::Vec2 s = screenSize();
+        return {uniform(0, s.x), uniform(0, s.y)};
+    }
+    // A point on a random item that is on the screen now, or a random point.
+    eng::Vec2 itemOrAnywhere() {
+        eng::Camera* cam = eng::Camera::main();
+        std::vector<eng::Vec2> onScreen;
+        if (cam)
+            for (Interactable* it : liveItems()) {
+                if (!it->gameObject().activeInHierarchy()) continue;
+                eng::Vec3 p = cam->worldToScreenPoint(it->transform().position());
+                if (p.x >= 0 && p.y >= 0 && p.x <= screenSize().x && p.y <= screenSize().y) onScreen.push_back(p.xy());
+            }
+        if (onScreen.empty() || chance(0.15f)) return randomScreenPoint();
+        eng::Vec2 p = onScreen[size_t(below(int(onScreen.size())))];
+        return {p.x + uniform(-8, 8), p.y + uniform(-8, 8)};
+    }
+
+    // One touch: down somewhere, maybe a carry, then up or cancelled; sometimes at once a quick
+    // second press within 50 ms of the release.
+    void gesture(Figures& f) {
+        eng::Vec2 at = itemOrAnywhere();
+        eng::Input::touchDown(0, at);
+        frame();
+        ++f.touches;
+        if (ItemMover::selectedItem) ++f.pickUps;
+        int kind = below(10);
+        eng::Vec2 to = at;
+        if (kind < 6) {  // a carry or a pan: a few moves to a random point
+            to = chance(0.3f) ? randomScreenPoint() : eng::Vec2{at.x + uniform(-400, 400), at.y + uniform(-300, 300)};
+            int n = 1 + below(20);
+            for (int i = 1; i <= n; ++i) {
+                eng::Vec2 p = at + (to - at) * (float(i) / float(n));
+                eng::Input::touchMove(0, p);
+                frame();
+            }
+        } else if (kind < 8) {  // held still a moment
+            frames(1 + below(10));
+        }
+        bool cancel = chance(0.08f);
+        note(cancel ? "carry, cancelled" : "carry", at, to);
+        if (cancel) {
+            eng::Input::touchCancel(0);
+            ++f.cancels;
+        } else {
+            eng::Input::touchUp(0);
+        }
+        frame();
+        if (chance(0.25f)) {  // the next press comes within 50 ms of this release
+            ++f.quickPresses;
+            ++f.touches;
+            frames(below(3));
+            eng::Vec2 again = chance(0.5f) ? itemOrAnywhere() : at;
+            eng::Input::touchDown(0, again);
+            frame();
+            if (ItemMover::selectedItem) ++f.pickUps;
+            int n = below(15);
+            eng::Vec2 to2 = randomScreenPoint();
+            for (int i = 1; i <= n; ++i) {
+                eng::Input::touchMove(0, again + (to2 - again) * (float(i) / float(n)));
+                frame();
+            }
+            note("quick press, carry", again, n ? to2 : again);
+            eng::Input::touchUp(0);
+            frame();
+        }
+        frames(below(20));
+    }
+
+    void quiet(float seconds, Figures& f) {
+        frames(int(seconds / dt_) + 1);
+        std::string now = scene() ? scene()->name() : "";
+        if (now != sceneName_ || MainScript::instance.get() != main_.get()) {
+            // A door or a button led elsewhere: check the new scene from here on (or go back).
+            ++f.sceneChanges;
+            if (!stayIn_.empty() && now != stayIn_) {
+                eng::SceneManager::loadScene(stayIn_);
+                frames(3);
+            }
+            rememberItems();
+        }
+    }
+
+    void fail(Figures& f, const std::string& what) {
+        std::ostringstream line;
+        line << sceneName_ << ", after touch " << f.touches << " (frame " << frames_ << "): " << what;
+        f.failures.push_back(line.str());
+    }
+
+    void check(Figures& f) {
+        ++f.quietChecks;
+        if (eng::GameObject* held = ItemMover::selectedItem.get()) fail(f, "an item is still held: " + held->name);
+        if (ItemMover::stop) fail(f, "the drag lock is still set");
+        if (CameraController::stop) fail(f, "the pan lock is still set");
+
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (!items_[i] && !mayGo_[i]) fail(f, "item lost: " + itemNames_[i]);
+
+        eng::Camera* cam = eng::Camera::main();
+        eng::Rect view = cam ? cam->visibleRect() : eng::Rect{};
+        eng::Transform* bg = MainScript::instance ? MainScript::instance->bgTransform.get() : nullptr;
+        eng::Bounds2D room;
+        if (bg)
+            if (auto* sr = bg->gameObject().getComponent<eng::SpriteRenderer>()) room = sr->bounds();
+
+        for (Interactable* it : liveItems()) {
+            eng::GameObject& g = it->gameObject();
+            if (!g.activeInHierarchy()) continue;
+            // Characters and clothes land by their own drop (characters wait in the character bar
+            // below the screen at the bar's size): how they rest is checked with them, not here.
+            if (g.getComponent<CharacterRole>() || g.getComponent<PickUpListener>()) continue;
+            for (auto* sr : g.getComponentsInChildren<eng::SpriteRenderer>(true))
+                if (sr->sortingLayerName == GameNames::DragSortingLayer) {
+                    fail(f, g.name + " is drawn on Drag_Layer at rest");
+                    break;
+                }
+            eng::Vec3 p = g.transform().position();
+            // Mostly on screen: its centre within the visible height of the room's resting view (the
+            // room pans sideways; only the open character panel lowers the camera for a while).
+            // What the child sees now: an open character panel lowers the camera, and what is let go
+            // over it may rest lower (how it rests once the panel closes is the bar's to settle).
+            float bottom = std::min(view.y, restY_ - view.h * 0.5f), top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
+            if (cam && (p.y < bottom || p.y > top))
+                fail(f, g.name + " rests off screen at y " + std::to_string(p.y));
+            if (!room.empty && (p.x < room.min.x || p.x > room.max.x))
+                fail(f, g.name + " rests outside the room at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+            eng::Transform* parent = g.transform().parent();
+            eng::Vec3 sc = g.transform().localScale(), own = it->originalScale;
+            if (!it->ChildOfPAO && parent &&
+                (std::fabs(sc.x - own.x) > 1e-3f || std::fabs(sc.y - own.y) > 1e-3f || std::fabs(sc.z - own.z) > 1e-3f))
+                fail(f, g.name + " rests on the floor at scale " + std::to_string(sc.x) + ", not its own");
+        }
+
+        if (eng::Scene* s = scene())
+            for (auto& root : s->roots())
+                for (PlacingObjectData* area : root->getComponentsInChildren<PlacingObjectData>(true))
+                    for (auto& point : area->arrayOfPoints) {
+                        eng::Transform* pt = point.get();
+                        if (!pt) continue;
+                        int held = 0;
+                        for (int c = 0; c < pt->childCount(); ++c)
+                            if (pt->child(c)->gameObject().getComponent<Interactable>()) ++held;
+                        if (held > 1) fail(f, "a point of " + area->gameObject().name + " holds " + std::to_string(held) + " items");
+                    }
+    }
+};
+
+}  // namespace soak

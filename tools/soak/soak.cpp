@@ -1,0 +1,77 @@
+// The long soak: random touches over every scene of the build list, headless, with the play
+// world's invariants checked at every quiet moment (see Soak.h). Prints its figures.
+//   soak [TOUCHES (default 1000000)] [SEED (default 1)]
+// With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
+// PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
+// Build it in Release for speed: cmake --build build/release --target soak
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Graphics.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/services/Screen.h"
+#include "engine/services/Settings.h"
+#include "tools/soak/Soak.h"
+
+int main(int argc, char** argv) {
+    long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+    uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    if (total <= 0) {
+        std::fprintf(stderr, "soak: TOUCHES must be a positive number\n");
+        return 2;
+    }
+    auto data = std::filesystem::temp_directory_path() / ("pp_soak_" + std::to_string(::getpid()));
+    eng::Settings::setDataDir(data);
+    eng::AudioSystem::setBackendPreference(eng::AudioSystem::Backend::Silent);
+    eng::Log::setEchoLevel(eng::LogLevel::Error);
+    eng::Log::setCapacity(200);
+    eng::SceneFiles::install();
+    std::string error;
+    if (!eng::SceneFiles::loadBuildList(error)) {
+        std::fprintf(stderr, "soak: %s\n", error.c_str());
+        return 3;
+    }
+    const auto scenes = eng::SceneManager::buildList();
+    const float dt = 1.f / 60.f;
+    long perScene = total / long(scenes.size());
+    int failed = 0;
+    std::printf("soak: %ld touches over %zu scenes, seed %llu\n", total, scenes.size(), (unsigned long long)seed);
+    // One engine for the whole run, as the game has: what outlives a scene (the music, the ad
+    // manager, the stored settings) carries on from scene to scene.
+    eng::Engine engine;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        eng::Screen::setSize(1280, 720);
+        eng::Random::seed(seed + i);
+        if (!eng::SceneManager::loadNow(scenes[i], &error)) {
+            std::printf("  %-12s could not be loaded: %s\n", scenes[i].c_str(), error.c_str());
+            ++failed;
+            continue;
+        }
+        engine.step(dt);
+        auto t0 = std::chrono::steady_clock::now();
+        soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
+        if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+        if (const char* w = std::getenv("PP_SOAK_WATCH")) s.watch(w);
+        soak::Figures f = s.run(perScene, 12, 2.5f, 50);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("  %-12s %8ld touches (%ld cancelled, %ld within 50 ms of a release, %ld pick-ups), %ld quiet checks, "
+                    "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
+                    scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
+                    f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
+        for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
+        if (!f.failures.empty()) ++failed;
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    std::printf("soak: %s\n", failed ? "invariants broken (see above)" : "every invariant held");
+    return failed ? 1 : 0;
+}
