@@ -184,10 +184,18 @@ TEST_F(LunchScene, APieceNeverLeavesTheScreenAndAPopupFreezesIt) {
     LunchFood* piece = pickable(2)[0];
     Vec3 home = piece->transform().position();
     down(home);
-    moveTo(home, {30, -20, 0});
     eng::Rect r = eng::Camera::main()->visibleRect();
-    EXPECT_LE(piece->transform().position().x, r.x + r.w + 0.001f);
-    EXPECT_GE(piece->transform().position().y, r.y - 0.001f);
+    // Pushed past every corner, the whole picture stays in view (not only its centre). The path
+    // keeps to the screen's edges, clear of the piece's own compartment.
+    for (Vec3 far : {Vec3{30, -20, 0}, Vec3{30, 20, 0}, Vec3{30, -20, 0}, Vec3{-30, -20, 0}, Vec3{-30, 20, 0}}) {
+        moveTo(piece->transform().position(), far);
+        eng::Bounds2D b = piece->getComponent<eng::SpriteRenderer>()->bounds();
+        EXPECT_GE(b.min.x, r.x - 0.001f) << far.x << "," << far.y;
+        EXPECT_LE(b.max.x, r.x + r.w + 0.001f) << far.x << "," << far.y;
+        EXPECT_GE(b.min.y, r.y - 0.001f) << far.x << "," << far.y;
+        EXPECT_LE(b.max.y, r.y + r.h + 0.001f) << far.x << "," << far.y;
+    }
+    ASSERT_FALSE(compartmentOf(piece)->done());
     up();
     seconds(0.6f);
 
