@@ -29,6 +29,7 @@ void LunchFood::start() {
     childSortingInd.clear();
     main = LunchLevel::find(level_);
     Location = transform().position();
+    homeLocal_ = transform().localPosition();
     if (auto* sr = getComponent<eng::SpriteRenderer>()) mySortingOrdder = sr->sortingOrder;
     eng::Transform& t = transform();
     for (int i = 0; i < t.childCount(); ++i) {
@@ -77,6 +78,7 @@ void LunchFood::onMouseDown() {
     if (!positionSet) {
         positionSet = true;
         Location = transform().position();
+        homeLocal_ = transform().localPosition();
     }
 }
 
@@ -114,7 +116,8 @@ void LunchFood::onMouseUp() {
     auto* col = getComponent<eng::Collider2D>();
     if (col && col->enabled()) {
         eng::Ref<LunchFood> self(this);
-        eng::Tweens::move(transform(), Location, kGlideHome).setEase(eng::Ease::Linear).onComplete([self] {
+        // Back to its place on its holder (the same spot as Location while the holder stands still).
+        eng::Tweens::localMove(transform(), homeLocal_, kGlideHome).setEase(eng::Ease::Linear).onComplete([self] {
             LunchFood* f = self.get();
             if (!f) return;
             auto* sr = f->getComponent<eng::SpriteRenderer>();

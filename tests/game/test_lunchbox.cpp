@@ -727,6 +727,40 @@ TEST(LunchNames, EveryLevelClassIsRegisteredByItsNameWithItsFieldsInOrder) {
 
 namespace {
 
+// The food of a tray that is still coming up can already be picked up (levels 7 to 9, and the
+// plates of levels 2, 6 and 10). A piece first pressed as it peeps in at the bottom, and let go at
+// once, goes back onto its tray where the tray ends up, not to the spot below the screen where it
+// was first touched.
+TEST_F(LunchScene, APiecePressedWhileItsTrayIsStillComingGoesBackOntoTheTray) {
+    open(6);
+    packAll(7);  // the drumsticks: tray 0 leaves, tray 1 comes up with the shawarma
+    eng::Rect r = eng::Camera::main()->visibleRect();
+    LunchFood* piece = nullptr;
+    Vec3 press{};
+    for (int i = 0; i < 120 && !piece; ++i) {
+        frames(1);
+        for (LunchFood* f : pickable(7)) {
+            eng::Bounds2D b = f->getComponent<eng::SpriteRenderer>()->bounds();
+            if (b.max.y > r.y + 0.25f && b.min.y < r.y) {  // only its top shows yet
+                piece = f;
+                press = {b.center().x, r.y + 0.1f, 0};
+            }
+        }
+    }
+    ASSERT_NE(piece, nullptr) << "a piece of the coming tray shows its top while the tray slides";
+    Vec3 restLocal = piece->transform().localPosition();
+    down(press);
+    up();
+    seconds(2.f);
+    EXPECT_NEAR(piece->transform().localPosition().x, restLocal.x, 0.01f);
+    EXPECT_NEAR(piece->transform().localPosition().y, restLocal.y, 0.01f);
+    eng::Bounds2D b = piece->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_GE(b.min.y, r.y) << "the whole piece is back in view";
+    LunchCompartment* own = compartmentOf(piece);
+    carry(piece, own->transform().position());
+    EXPECT_TRUE(own->done());
+}
+
 TEST_F(LunchScene, HomeIsWhereThePieceWasFirstPressedAndARepressDoesNotStopTheGlide) {
     open(2);
     LunchFood* piece = pickable(3)[0];
