@@ -545,7 +545,7 @@ def build_tray_level():
 def bg_sound():
     # the game's music object: the first one kept across scenes plays on, later copies go
     return obj("BgSound", None, [{"type": "BgSoundController"},
-                                 {"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True, "volume": 0.35}])
+                                 {"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True, "volume": 1}])
 
 
 def home_button(scene_name):

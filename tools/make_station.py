@@ -262,11 +262,11 @@ scene = {"objects": [
         obj("owlOtherloopSource", None, [comp("AudioSource", loop=True, playOnAwake=False)]),
     ]),
     obj("BgSound", None, [comp("BgSoundController"),
-                          comp("AudioSource", clip="music_loop", loop=True, playOnAwake=True, volume=0.35)]),
+                          comp("AudioSource", clip="music_loop", loop=True, playOnAwake=True, volume=1)]),
     room,
     # The shell of the room: the door on to the next room, settings, the curtain, the back key.
     {"template": "RoomDoor", "position": [12.6, -0.2],
-     "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Home"}}]},
+     "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Kitchen"}}]},
     {"template": "SettingsUI"},
     {"template": "SceneCurtain"},
     obj("BackKey", None, [comp("BackButtonScript", goToSceneName="Start")]),

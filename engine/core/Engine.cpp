@@ -40,6 +40,8 @@ const char* framePhaseName(FramePhase p) {
             return "Routines";
         case FramePhase::Tweens:
             return "Tweens";
+        case FramePhase::InverseKinematics:
+            return "InverseKinematics";
         case FramePhase::Animation:
             return "Animation";
         case FramePhase::Particles:

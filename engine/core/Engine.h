@@ -8,7 +8,8 @@
 //   2. physics steps  at the fixed step of scaled time (none while the time scale is 0)
 //   3. pointer        UI presses and clicks, then pointer callbacks on colliders
 //   4. behaviours     first run of new components, then every-frame calls
-//   5. scheduled      delayed calls and timed routines due this frame, then tweens
+//   5. scheduled      delayed calls and timed routines due this frame, then tweens, then the
+//                     inverse-kinematics chains that follow targets moved by all of these
 //   6. animation      animators, particle effects, audio, then late trigger exits
 //   7. clean-up       deferred destroys, then pending scene loads (and what they destroy);
 //                     then stored settings changed a moment ago are written to the disk
@@ -38,6 +39,7 @@ enum class FramePhase : int {
     DelayedCalls,      // 5. delayed calls due this frame (the engine)
     Routines,          //    timed routines due this frame (the engine)
     Tweens,            //    tweens advance in game time
+    InverseKinematics, //    jointed chains turn towards their targets (after everything that moves them)
     Animation,         // 6. animators and legacy animations
     Particles,         //    particle effects
     Audio,             //    audio sources' play positions and ends

@@ -213,6 +213,8 @@ Vec3 Input::mousePosition() { return {st().mousePos.x, st().mousePos.y, 0}; }
 bool Input::backKeyDown() { return st().backDown; }
 bool Input::backKey() { return st().backHeld; }
 bool Input::backKeyUp() { return st().backUp; }
+// A release that comes later finds the key up and is dropped (see applyBackEvent).
+void Input::forgetBackKey() { st().backHeld = false; }
 
 void Input::setPointerOverUiQuery(std::function<bool(Vec2)> q) { st().overUi = std::move(q); }
 void Input::setUiSelectedQuery(std::function<bool()> q) { st().uiSelected = std::move(q); }

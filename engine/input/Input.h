@@ -47,6 +47,9 @@ public:
     static bool backKeyDown();
     static bool backKey();
     static bool backKeyUp();
+    // A back key held now reads as up from here on, and its release is not reported: a press
+    // that led out of a scene is not seen again by the scene that replaces it (scene loads call it).
+    static void forgetBackKey();
 
     // UI pointer test, answered by the UI module once it plugs in (until then: no).
     static void setPointerOverUiQuery(std::function<bool(Vec2 screenPos)> q);

@@ -247,6 +247,7 @@ ENG_COMPONENT(ParticleSystem, "ParticleSystem", [](auto& t) {
         out["playing"] = p.isPlaying();
         out["emitting"] = p.isEmitting();
         out["particles"] = p.particleCount();
+        out["startColor"] = Json::array({p.startColor.r, p.startColor.g, p.startColor.b, p.startColor.a});
     });
 });
 

@@ -59,10 +59,14 @@ void SpriteRenderer::draw(DrawContext& ctx) const {
 }
 
 Json SpriteRenderer::dumpExtra() const {
-    return Json{{"sortingLayer", sortingLayerName},
-                {"order", sortingOrder},
-                {"color", Json::array({color.r, color.g, color.b, color.a})},
-                {"sprite", sprite ? Json(sprite->name()) : Json(nullptr)}};
+    Json j{{"sortingLayer", sortingLayerName},
+           {"order", sortingOrder},
+           {"color", Json::array({color.r, color.g, color.b, color.a})},
+           {"sprite", sprite ? Json(sprite->name()) : Json(nullptr)}};
+    // Drawn at an explicit size (bars, liquid levels): that size is part of what is seen.
+    if (drawMode != SpriteDrawMode::Simple) j["size"] = Json::array({size.x, size.y});
+    if (flipX) j["flipX"] = true;
+    return j;
 }
 
 ENG_COMPONENT(SpriteRenderer, "SpriteRenderer", [](auto& t) {

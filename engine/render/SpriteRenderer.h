@@ -31,7 +31,8 @@ public:
     Color tweenColor() const override { return color; }
     void setTweenColor(Color c) override { color = c; }
 
-    // What the state dump adds for this component: sortingLayer, order, color, sprite.
+    // What the state dump adds for this component: sortingLayer, order, color, sprite; size when drawn
+    // at an explicit size; flipX when flipped.
     Json dumpExtra() const;
 };
 

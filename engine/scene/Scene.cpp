@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -35,7 +36,10 @@ std::unique_ptr<Scene> build(const std::string& name, std::string& error) {
     return scene;
 }
 
-void activate(std::unique_ptr<Scene> scene) { LoadedScenes::replaceActive(std::move(scene)); }
+void activate(std::unique_ptr<Scene> scene) {
+    LoadedScenes::replaceActive(std::move(scene));
+    Input::forgetBackKey();  // the back press that left the scene before is not the new one's
+}
 
 void reportFailure(const std::string& name, const std::string& error) {
     Log::error("scene \"" + name + "\" failed to load: " + error);

@@ -1,5 +1,7 @@
 #include "game/shell/Loading.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
@@ -37,6 +39,7 @@ void Loading::LoadingScene(int sceneNumber) {
 
 void Loading::start() {
     // The screen's own bar starts empty whatever the layout shows.
+    fill_ = 0;
     if (eng::Image* bar = Bar.get()) bar->setFillAmount(0);
     bool ad = eng::Device::internetReachable() && LoadingAd;
     if (eng::GameObject* t = LoadingAdText.get()) t->setActive(ad);
@@ -45,10 +48,11 @@ void Loading::start() {
 }
 
 void Loading::update() {
-    eng::Image* bar = Bar.get();
-    if (!isLoading || !bar || bar->fillAmount() >= 1.f) return;
-    bar->setFillAmount(bar->fillAmount() + eng::Time::deltaTime() * 0.2f);
-    if (bar->fillAmount() < 1.f) return;
+    // The fill is kept here as well as on the bar, so a screen whose bar is missing still leads on.
+    if (!isLoading || fill_ >= 1.f) return;
+    fill_ = std::min(1.f, fill_ + eng::Time::deltaTime() * 0.2f);
+    if (eng::Image* bar = Bar.get()) bar->setFillAmount(fill_);
+    if (fill_ < 1.f) return;
     isLoading = false;
     eng::Tweens::killAll();
     // GameManager.ForUI is clear here: the claims of the scene before went with it.

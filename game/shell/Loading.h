@@ -39,6 +39,7 @@ public:
 
 private:
     bool isLoading = false;
+    float fill_ = 0;  // the bar's fill, also when the scene has no bar
 };
 
 class LoadingMenuScene : public eng::Component {

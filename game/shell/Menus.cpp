@@ -100,7 +100,7 @@ void _1MainMenu::PlayBtnPress() {
 void _1MainMenu::startPlay() {
     screen_.release();
     eng::Tweens::killAll();
-    Loading::LoadingScene(playBuildIndex);
+    Loading::LoadingScene(1);  // the play world's first room
 }
 
 void _1MainMenu::PolicyBtnPress() {
@@ -132,14 +132,16 @@ void _1MainMenu::RateUsNow() {
     openAddress("the store page", StoreAddress(GooglePackageLoc));
 }
 
+// The names are the other way round from what they open: "VisitWebsite" is the privacy page,
+// "VisitWebsitePolicy" the studio's home page. Scenes send the name of the page they want.
 void _1MainMenu::VisitWebsite() {
     playClip(&SoundManager::buttonClick);
-    openAddress("the website", WebsiteUrl);
+    openAddress("the privacy page", PrivacyPolicyUrl);
 }
 
 void _1MainMenu::VisitWebsitePolicy() {
     playClip(&SoundManager::buttonClick);
-    openAddress("the privacy page", PrivacyPolicyUrl);
+    openAddress("the website", WebsiteUrl);
 }
 
 // ---- the lunch-box menu ----
@@ -260,7 +262,6 @@ ENG_COMPONENT(_1MainMenu, "_1MainMenu", [](auto& t) {
     t.field("NoBtn", &_1MainMenu::NoBtn);
     t.field("PrivacyPolicyUrl", &_1MainMenu::PrivacyPolicyUrl);
     t.field("WebsiteUrl", &_1MainMenu::WebsiteUrl);
-    t.field("playBuildIndex", &_1MainMenu::playBuildIndex);
 });
 ENG_COMPONENT(MainMenu, "MainMenu", [](auto& t) {
     t.field("PrivacyBox", &MainMenu::PrivacyBox);

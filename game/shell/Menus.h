@@ -34,8 +34,6 @@ public:
     // The studio's pages.
     std::string PrivacyPolicyUrl = "https://www.pretendplay.example/privacy";
     std::string WebsiteUrl = "https://www.pretendplay.example/";
-    // Where the play button goes to (through "Loading").
-    int playBuildIndex = 1;
 
     void awake() override;
     void start() override;

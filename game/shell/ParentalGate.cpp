@@ -12,8 +12,21 @@
 eng::Ref<ParentalGate> ParentalGate::instance;
 
 namespace {
-const char* const kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+
+const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",    "five",   "six",
+                             "seven",   "eight",   "nine",      "ten",      "eleven",  "twelve", "thirteen",
+                             "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+// 0 to 99 in words: "seven", "fourteen", "thirty", "forty-two".
+std::string inWords(int n) {
+    if (n < 20) return kOnes[n];
+    std::string w = kTens[n / 10];
+    if (n % 10) w += std::string("-") + kOnes[n % 10];
+    return w;
 }
+
+}  // namespace
 
 bool ParentalGate::Enabled() { return eng::Settings::shared().getInt("ParentalGate", 1) != 0; }
 
@@ -61,21 +74,20 @@ void ParentalGate::open(const std::string& what, std::function<void()> action) {
     pending_ = std::move(action);
     what_ = what;
     held_ = 0;
-    // Two numbers from 2 to 6, four answers from 4 to 12 (the right one among three others).
-    int a = eng::Random::range(2, 7), b = eng::Random::range(2, 7);
+    // Two numbers from 11 to 44: the answer always has two digits (22 to 88).
+    int a = eng::Random::range(11, 45), b = eng::Random::range(11, 45);
     answer_ = a + b;
-    offered_ = {answer_};
-    while (offered_.size() < std::max<size_t>(answers.size(), 1)) {
-        int v = eng::Random::range(4, 13);
-        if (std::find(offered_.begin(), offered_.end(), v) == offered_.end()) offered_.push_back(v);
-    }
-    for (size_t i = offered_.size(); i > 1; --i) std::swap(offered_[i - 1], offered_[size_t(eng::Random::range(int(i)))]);
-    if (eng::Text* q = question.get()) q->text = std::string("What is ") + kWords[a] + " plus " + kWords[b] + "?";
+    typed_.clear();
+    // The keypad reads 1 to 9, then 0, in key order.
+    offered_.clear();
+    for (size_t i = 0; i < answers.size(); ++i) offered_.push_back(int((i + 1) % 10));
+    if (eng::Text* q = question.get()) q->text = "What is " + inWords(a) + " plus " + inWords(b) + "?";
     for (size_t i = 0; i < answers.size(); ++i) {
         eng::Button* btn = answers[i].get();
         eng::Text* label = btn ? btn->getComponentInChildren<eng::Text>(true) : nullptr;
         if (label) label->text = std::to_string(offered_[i]);
     }
+    showTyped();
     if (eng::Image* f = holdFill.get()) f->setFillAmount(0);
     if (eng::GameObject* q = questionGroup.get()) q->setActive(false);
     if (eng::Button* h = holdButton.get()) h->gameObject().setActive(true);
@@ -102,15 +114,30 @@ void ParentalGate::update() {
     if (eng::GameObject* q = questionGroup.get()) q->setActive(true);
 }
 
+void ParentalGate::showTyped() {
+    eng::Text* e = entry.get();
+    if (!e) return;
+    std::string shown;
+    for (size_t i = 0; i < 2; ++i) {
+        if (i) shown += ' ';
+        shown += i < typed_.size() ? typed_[i] : '_';
+    }
+    e->text = shown;
+}
+
 void ParentalGate::choose(int index) {
     if (!isOpen() || !questionShown() || index < 0 || index >= static_cast<int>(offered_.size())) return;
-    auto action = pending_;
-    bool right = offered_[size_t(index)] == answer_;
-    close();
-    if (!right) {
+    const std::string answer = std::to_string(answer_);
+    typed_ += char('0' + offered_[size_t(index)]);
+    if (answer.compare(0, typed_.size(), typed_) != 0) {
+        close();
         eng::Log::info("parental gate: wrong answer; \"" + what_ + "\" is not opened");
         return;
     }
+    showTyped();
+    if (typed_.size() < answer.size()) return;
+    auto action = pending_;
+    close();
     if (action) action();
 }
 
@@ -120,6 +147,7 @@ ENG_COMPONENT(ParentalGate, "ParentalGate", [](auto& t) {
     t.field("holdFill", &ParentalGate::holdFill);
     t.field("questionGroup", &ParentalGate::questionGroup);
     t.field("question", &ParentalGate::question);
+    t.field("entry", &ParentalGate::entry);
     t.field("answers", &ParentalGate::answers);
     t.field("closeButton", &ParentalGate::closeButton);
     t.field("holdSeconds", &ParentalGate::holdSeconds);

@@ -1,8 +1,9 @@
 #pragma once
 // A gate for grown-ups in front of everything that leaves the game (the store page, the website,
-// the privacy page). A grown-up holds the button for three seconds, then taps the answer to a sum
-// written in words ("three plus four"); a wrong answer closes the gate. A child's taps never get
-// through: a tap is far shorter than the hold, and the sum cannot be read before it.
+// the privacy page). A grown-up holds the button for three seconds, then types the answer to a sum
+// written in words ("twenty-three plus fourteen") on a keypad, digit by digit; a wrong digit closes
+// the gate. A child cannot read the sum, and random taps after a held button find the two-digit
+// answer about once in a hundred tries, each try costing a three-second hold.
 // On unless the stored setting "ParentalGate" is 0; when off, the action runs at once.
 #include <functional>
 #include <string>
@@ -24,7 +25,8 @@ public:
     eng::Ref<eng::Image> holdFill;            // fills while the button is held
     eng::Ref<eng::GameObject> questionGroup;  // the sum and its answers, shown after the hold
     eng::Ref<eng::Text> question;
-    std::vector<eng::Ref<eng::Button>> answers;  // each with a Text on a child
+    eng::Ref<eng::Text> entry;                   // the digits typed so far
+    std::vector<eng::Ref<eng::Button>> answers;  // the keypad: each key with a Text on a child
     eng::Ref<eng::Button> closeButton;
     float holdSeconds = 3.f;
 
@@ -35,7 +37,7 @@ public:
 
     bool isOpen() const;
     int correctAnswer() const { return answer_; }
-    // The answer buttons' values, in button order (tests read them to find the right one).
+    // The digit on each key, in key order (tests read them to type the answer).
     const std::vector<int>& offered() const { return offered_; }
     bool questionShown() const;
 
@@ -47,11 +49,13 @@ private:
     void open(const std::string& what, std::function<void()> action);
     void close();
     void choose(int index);
+    void showTyped();
     void cancel() { close(); }
     std::function<void()> pending_;
     std::string what_;
     float held_ = 0;
     int answer_ = 0;
+    std::string typed_;
     std::vector<int> offered_;
     Claim screen_;  // held while the gate is open
 };

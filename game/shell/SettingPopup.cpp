@@ -20,13 +20,13 @@ void click(SoundManager::Clip SoundManager::*clip) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->*clip);
 }
 
-// The sources that carry sound effects: the loops, the one-shots, the fire and the owl (and the
-// other loop, so no activity loop is left sounding with sound switched off).
+// The sources that carry sound effects, in this order: the loop, the one-shots, the fire and the
+// owl. The second general loop (OtherloopSource) keeps the volume its scene gives it.
 void setEffectVolume(float v) {
     SoundManager* sm = SoundManager::instance.get();
     if (!sm) return;
-    for (eng::AudioSource* s : {sm->loopSource.get(), sm->effectSource.get(), sm->fireOtherloopSource.get(),
-                                sm->owlOtherloopSource.get(), sm->OtherloopSource.get()})
+    for (eng::AudioSource* s :
+         {sm->loopSource.get(), sm->effectSource.get(), sm->fireOtherloopSource.get(), sm->owlOtherloopSource.get()})
         if (s) s->setVolume(v);
 }
 
@@ -108,9 +108,11 @@ void SettingPopup::start() {
     }
 }
 
-// Leaving the scene with the panel open (the back key) must not leave the next scene frozen.
+// Leaving the scene while the panel holds the game still (the back key, the direct way back to the
+// play world) must not leave the next scene frozen.
 void SettingPopup::onDestroy() {
-    if (screen_.held()) eng::Time::setTimeScale(1);
+    if (paused_) eng::Time::setTimeScale(1);
+    paused_ = false;
 }
 
 void SettingPopup::settingPanelOpen() {
@@ -121,11 +123,13 @@ void SettingPopup::settingPanelOpen() {
     click(&SoundManager::PopUpOpen);
     screen_.hold(ClaimKind::UI);
     eng::Time::setTimeScale(0);
+    paused_ = true;
 }
 
 void SettingPopup::settingPanelClose() {
     if (!isOpen()) return;
     eng::Time::setTimeScale(1);
+    paused_ = false;
     click(&SoundManager::PopUpClose);
     screen_.release();
     if (eng::Button* b = SettingCloseButton.get()) b->interactable = false;
@@ -180,6 +184,7 @@ void SettingPopup::HomeBtn() {
     GameManager::showAds = true;
     click(&SoundManager::buttonClick);
     eng::Time::setTimeScale(1);
+    paused_ = false;
     screen_.release();
     invoke("waitingforSound", 0.25f);
 }

@@ -52,5 +52,6 @@ private:
     void VibrationBtn();
     void waitingforSound();
     void BackBtnPress();
-    Claim screen_;  // held while the panel is open
+    Claim screen_;         // held while the panel is open
+    bool paused_ = false;  // the panel set the time scale to 0 and has not set it back
 };

@@ -211,6 +211,35 @@ TEST_F(InputTest, BackKeyDownHeldUp) {
     EXPECT_EQ(back(), "--U");
 }
 
+TEST_F(InputTest, AForgottenBackKeyReadsUpAndItsReleaseIsDropped) {
+    auto back = [] {
+        return std::string(Input::backKeyDown() ? "D" : "-") + (Input::backKey() ? "H" : "-") + (Input::backKeyUp() ? "U" : "-");
+    };
+    // Held when forgotten, released frames later; and pressed and released within one frame.
+    for (bool sameFrame : {false, true}) {
+        SCOPED_TRACE(sameFrame ? "press and release in one frame" : "held");
+        Input::backKeyEvent(true);
+        if (sameFrame) Input::backKeyEvent(false);
+        frame();
+        EXPECT_EQ(back(), "DH-");
+        Input::forgetBackKey();
+        EXPECT_EQ(back(), "D--");
+        if (!sameFrame) {
+            frame();
+            EXPECT_EQ(back(), "---");
+            Input::backKeyEvent(false);
+        }
+        frame();
+        EXPECT_EQ(back(), "---");
+        frame();
+        EXPECT_EQ(back(), "---");
+    }
+    // The next press is a press again.
+    Input::backKeyEvent(true);
+    frame();
+    EXPECT_EQ(back(), "DH-");
+}
+
 TEST_F(InputTest, UiQueriesAnswerNoUntilInstalled) {
     Input::touchDown(0, {50, 60});
     frame();

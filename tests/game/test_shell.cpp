@@ -124,9 +124,15 @@ struct Shell : ::testing::Test {
         ASSERT_TRUE(gate->isOpen());
         holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
         ASSERT_TRUE(gate->questionShown());
-        auto& offered = gate->offered();
-        size_t right = size_t(std::find(offered.begin(), offered.end(), gate->correctAnswer()) - offered.begin());
-        click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(right));
+        for (char digit : std::to_string(gate->correctAnswer())) typeDigit(digit - '0');
+    }
+    static std::string keyOf(int index) { return "ParentalGate/Gate/Panel/Question/Answers/Key" + std::to_string(index); }
+    // Taps the gate's key that carries `digit`.
+    void typeDigit(int digit) {
+        auto& keys = ParentalGate::instance->offered();
+        auto at = std::find(keys.begin(), keys.end(), digit);
+        ASSERT_NE(at, keys.end()) << digit;
+        click(keyOf(int(at - keys.begin())));
     }
 };
 
@@ -147,6 +153,18 @@ TEST_F(Shell, TheIndexScreenFillsInFiveSecondsThenLoadsItsIndex) {
     seconds(0.4f);
     EXPECT_EQ(scene(), "Home");
     EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+TEST_F(Shell, TheIndexScreenLeadsOnEvenWithoutItsBar) {
+    open("Start");
+    Loading::LoadingScene(1);
+    frames(2);
+    ASSERT_EQ(scene(), "Loading");
+    eng::GameObject::destroy(obj("Screen/BarFrame/Bar"));
+    frames(1);
+    ASSERT_EQ(comp<Loading>("Screen") ? comp<Loading>("Screen")->Bar.get() : nullptr, nullptr);
+    seconds(5.2f);
+    EXPECT_EQ(scene(), "Home");
 }
 
 TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
@@ -244,6 +262,31 @@ TEST_F(Shell, TheBackKeyLoadsItsTargetOnce) {
 }
 
 // ---------------------------------------------------------------- doors and the curtain
+
+TEST_F(Shell, OneBackPressLeavesOnceAndIsNotAlsoTheNextScenesPress) {
+    // From a room to the title, whose menu asks to quit on the back key's release; from the level
+    // selection to the lunch-box menu, whose exit question opens while the key is held.
+    store().setInt("Privacy", 1);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* question;
+    };
+    for (const Case& c : {Case{"Home", "Start", "Menu/ExitPopup"}, Case{"SelectionScene", "MainMenu", "MenuPopups/ExitPopBg"}}) {
+        SCOPED_TRACE(c.from);
+        open(c.from);
+        eng::Input::backKeyEvent(true);
+        frames(8);  // a finger is slower than the load
+        ASSERT_EQ(scene(), c.to);
+        eng::Input::backKeyEvent(false);
+        frames(3);
+        EXPECT_FALSE(shown(c.question));
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        backKey();  // a new press there asks
+        frames(1);
+        EXPECT_TRUE(shown(c.question));
+    }
+}
 
 TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosingCurtain) {
     open("Home");
@@ -389,12 +432,13 @@ TEST_F(Shell, EachToggleIsStoredAndAppliedInTheNextScene) {
     click("SettingsUI/SafeArea/SettingsButton");
     const std::string panel = "SettingsUI/Popup/Panel/";
     float knobX = obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x;
+    const float otherLoopVolume = sm->OtherloopSource->volume();
 
     click(panel + "SoundRow/SoundToggle");
     EXPECT_EQ(store().getInt("Volume"), 0);
-    for (auto* s : {sm->effectSource.get(), sm->loopSource.get(), sm->OtherloopSource.get(), sm->fireOtherloopSource.get(),
-                    sm->owlOtherloopSource.get()})
+    for (auto* s : {sm->effectSource.get(), sm->loopSource.get(), sm->fireOtherloopSource.get(), sm->owlOtherloopSource.get()})
         EXPECT_EQ(s->volume(), 0.f) << s->gameObject().name;
+    EXPECT_EQ(sm->OtherloopSource->volume(), otherLoopVolume);  // the second general loop is the scene's
     EXPECT_EQ(comp<eng::Image>(panel + "SoundRow/SoundToggle")->sprite->name(), "toggle_off");
     EXPECT_FLOAT_EQ(obj(panel + "SoundRow/SoundToggle/Knob")->transform().localPosition().x, knobX + 80);
 
@@ -446,14 +490,25 @@ TEST_F(Shell, TheHomeButtonResumesTheGameAndGoesToTheLunchBoxMenuThroughTheMenuS
 }
 
 TEST_F(Shell, LeavingARoomWithTheSettingsOpenDoesNotFreezeTheNextScene) {
-    open("Home");
-    click("SettingsUI/SafeArea/SettingsButton");
-    ASSERT_EQ(eng::Time::timeScale(), 0.f);
-    backKey();
-    frames(4);
-    ASSERT_EQ(scene(), "Start");
-    EXPECT_EQ(eng::Time::timeScale(), 1.f);
-    EXPECT_FALSE(GameManager::Instance().ForUI);
+    // The back key, and the popup's own direct way back to the play world (reached by name).
+    for (bool byBackKey : {true, false}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "BackBtnPress");
+        open("Home");
+        click("SettingsUI/SafeArea/SettingsButton");
+        ASSERT_EQ(eng::Time::timeScale(), 0.f);
+        if (byBackKey) {
+            backKey();
+        } else {
+            ASSERT_TRUE(comp<SettingPopup>("SettingsUI")->callInvokable("BackBtnPress"));
+        }
+        frames(4);
+        ASSERT_EQ(scene(), byBackKey ? "Start" : "Home");
+        EXPECT_EQ(eng::Time::timeScale(), 1.f);
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        if (!byBackKey) {
+            EXPECT_FALSE(comp<SettingPopup>("SettingsUI")->isOpen());  // the room afresh
+        }
+    }
 }
 
 // ---------------------------------------------------------------- menus
@@ -589,6 +644,42 @@ TEST_F(Shell, AGrownUpOpensTheStorePageThroughTheGateAndAChildsRandomTapsNeverDo
     EXPECT_FALSE(GameManager::Instance().ForUI);
 }
 
+TEST_F(Shell, TheTitlesPrivacyPopupOpensThePrivacyPageAndTheWebsiteIsReachedByItsName) {
+    open("Start");
+    frames(70);
+    auto* menu = comp<_1MainMenu>("Menu");
+    ASSERT_NE(menu, nullptr);
+    // The two messages open what their names do not say (the privacy popup's button sends the
+    // first; the privacy page through it is checked with the gate below).
+    ASSERT_NE(menu->WebsiteUrl, menu->PrivacyPolicyUrl);
+    ASSERT_TRUE(menu->callInvokable("VisitWebsite"));
+    passGate();
+    ASSERT_TRUE(menu->callInvokable("VisitWebsitePolicy"));
+    passGate();
+    EXPECT_EQ(eng::Device::openedUrls(), (std::vector<std::string>{menu->PrivacyPolicyUrl, menu->WebsiteUrl}));
+}
+
+TEST_F(Shell, AChildWhoHoldsTheGatesButtonStillAlmostNeverGuessesTheAnswer) {
+    open("Start");
+    frames(70);
+    ParentalGate* gate = nullptr;
+    eng::Random::seed(7);
+    int passed = 0;
+    const int tries = 120;
+    for (int i = 0; i < tries; ++i) {
+        click("Menu/SafeArea/RateNow");
+        gate = ParentalGate::instance.get();
+        ASSERT_TRUE(gate && gate->isOpen());
+        holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);  // the shiny hand, held long enough
+        ASSERT_TRUE(gate->questionShown());
+        for (int k = 0; k < 2 && gate->isOpen(); ++k) click(keyOf(eng::Random::range(10)));
+        if (gate->isOpen()) click("ParentalGate/Gate/Panel/CloseButton");
+        passed = int(eng::Device::openedUrls().size());
+    }
+    // About one in a hundred; four answers to pick from would let a quarter through.
+    EXPECT_LE(passed, 6) << passed << " of " << tries;
+}
+
 TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
     open("Start");
     frames(70);
@@ -600,11 +691,27 @@ TEST_F(Shell, AWrongAnswerClosesTheGateAndTheGateCanBeSwitchedOff) {
     holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
     ASSERT_TRUE(gate->questionShown());
     EXPECT_NE(comp<eng::Text>("ParentalGate/Gate/Panel/Question/Sum")->text.find(" plus "), std::string::npos);
-    auto& offered = gate->offered();
-    size_t wrong = offered[0] == gate->correctAnswer() ? 1 : 0;
-    click("ParentalGate/Gate/Panel/Question/Answers/Answer" + std::to_string(wrong));
-    EXPECT_FALSE(gate->isOpen());
-    EXPECT_TRUE(eng::Device::openedUrls().empty());
+    // A wrong first digit, and a right first digit with a wrong second one: each closes the gate.
+    for (bool firstRight : {false, true}) {
+        SCOPED_TRACE(firstRight ? "wrong second digit" : "wrong first digit");
+        if (firstRight) {
+            click("Menu/SafeArea/RateNow");
+            holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
+            ASSERT_TRUE(gate->questionShown());
+        }
+        std::string answer = std::to_string(gate->correctAnswer());
+        ASSERT_EQ(answer.size(), 2u);
+        if (firstRight) {
+            typeDigit(answer[0] - '0');
+            EXPECT_TRUE(gate->isOpen());
+            EXPECT_EQ(comp<eng::Text>("ParentalGate/Gate/Panel/Question/Entry")->text, std::string(1, answer[0]) + " _");
+        }
+        char right = answer[firstRight ? 1 : 0];
+        typeDigit(right == '9' ? 0 : right - '0' + 1);
+        EXPECT_FALSE(gate->isOpen());
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        EXPECT_TRUE(eng::Device::openedUrls().empty());
+    }
 
     // The privacy page from the privacy popup, behind the gate.
     click("Menu/SafeArea/PolicyBtn");

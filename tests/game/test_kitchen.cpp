@@ -1,0 +1,337 @@
+// The kitchen played headless from its scene file: the juicer with its jug and glasses, the oven,
+// the fire place and the bubble machine.
+#include "game/core/Claims.h"
+#include "game/props/activities/ActivityCommon.h"
+#include "game/props/activities/Kitchen.h"
+#include "tests/game/RoomTest.h"
+
+namespace {
+
+const eng::Vec3 kJuicerButton{-8.5f, 0.0f, 0}, kCapClosed{-8.0f, 1.7f, 0}, kFruitSpot{-8.0f, 1.0f, 0};
+const eng::Vec3 kOverGlass1{-5.6f, 0.5f, 0}, kOverGlass2{-4.7f, 0.5f, 0}, kShelfSpot{-4.75f, 1.9f, 0};
+const eng::Vec3 kDoorClosed{-2.9f, -1.13f, 0}, kDoorOpen{-2.9f, -2.05f, 0}, kOvenStart{-2.3f, 0.2f, 0},
+    kOvenInside{-2.9f, -1.1f, 0};
+const eng::Vec3 kWoodArea{8.05f, -1.8f, 0}, kFire{8.4f, -1.6f, 0}, kBubbles{10.7f, -1.4f, 0};
+
+struct Kitchen : room::RoomTest {
+    Kitchen() : RoomTest("Kitchen") {}
+    void SetUp() override {
+        RoomTest::SetUp();
+        juicer = comp<JucierMachine>("Room/Juicer");
+        jug = obj("Room/Juicer/JugSpot/P/Jug");
+        apple = obj("Room/FruitShelf/P0/Apple");
+        banana = obj("Room/FruitShelf/P1/Banana");
+        glass1 = comp<FillingGlass>("Room/Counter/P0/Glass1");
+        glass2 = comp<FillingGlass>("Room/Counter/P1/Glass2");
+        oven = comp<ForBaking>("Room/Oven/Start");
+        chicken = obj("Room/Table/P0/Chicken");
+        fire = comp<ForFireArea>("Room/Fireplace/WoodArea");
+    }
+    KitchenLocker* cap() const { return juicer->Cap.get(); }
+    KitchenLocker* door() const { return oven->ovenDoor.get(); }
+    float jugLevel() const { return juicer->juiceLevel(); }
+    static float level(FillingGlass* g) { return activity::levelOf(*g->MyFillingLayer); }
+    bool jugDraggable() const { return jug->getComponent<Interactable>()->isAllowToDrag; }
+    void fillJug(float h) {
+        activity::setLevel(*juicer->juiceLayer->getComponent<eng::SpriteRenderer>(), h);
+        juicer->isEmpty = false;
+    }
+    // Opens the cap and puts a fruit into the machine.
+    void putInJuicer(eng::GameObject* fruit) {
+        lookAt(-6.7f);
+        tap(kCapClosed);
+        ASSERT_FALSE(lockerIsClosed(*cap()));
+        seconds(0.2f);
+        carry(fruit, kFruitSpot);
+        ASSERT_EQ(fruit->transform().parent(), juicer->JucierChild.get());
+    }
+    void chickenIntoOven() {
+        lookAt(-2.0f);
+        tap(kDoorClosed);
+        seconds(0.2f);
+        ASSERT_FALSE(lockerIsClosed(*door()));
+        carry(chicken, kOvenInside);
+        ASSERT_EQ(chicken->transform().parent(), oven->OvenPlacingArea.get());
+    }
+
+    JucierMachine* juicer = nullptr;
+    eng::GameObject* jug = nullptr;
+    eng::GameObject* apple = nullptr;
+    eng::GameObject* banana = nullptr;
+    FillingGlass* glass1 = nullptr;
+    FillingGlass* glass2 = nullptr;
+    ForBaking* oven = nullptr;
+    eng::GameObject* chicken = nullptr;
+    ForFireArea* fire = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Kitchen, JuicerPressDoesNothingWithoutFruitWithoutJugOrWhileTheJugHoldsJuice) {
+    lookAt(-6.7f);
+    tap(kJuicerButton);  // no fruit
+    EXPECT_FALSE(juicer->juicing());
+    EXPECT_TRUE(juicer->isEmpty);
+
+    putInJuicer(apple);
+    fillJug(0.2f);  // a jug that still holds juice
+    tap(kJuicerButton);
+    EXPECT_FALSE(juicer->juicing());
+
+    juicer->isEmpty = true;
+    carry(jug, kShelfSpot);  // no jug under the machine
+    ASSERT_NE(jug->transform().parent(), juicer->myChild.get());
+    tap(kJuicerButton);
+    EXPECT_FALSE(juicer->juicing());
+    EXPECT_FALSE(lockerIsClosed(*cap()));  // the cap stayed as the child left it
+    expectUnlocked();
+}
+
+TEST_F(Kitchen, JuicingFillsTheJugWithTheFruitsJuiceAndLeavesTheMachineReady) {
+    putInJuicer(banana);
+    tap(kJuicerButton);
+    ASSERT_TRUE(juicer->juicing());
+    EXPECT_TRUE(lockerIsClosed(*cap()));
+    EXPECT_FALSE(cap()->enabled());
+    EXPECT_FALSE(jugDraggable());
+    EXPECT_TRUE(juicer->button->flipX);
+    EXPECT_NEAR(jugLevel(), JucierMachine::kJugFull, 1e-5f);
+    tap(kCapClosed);  // the lid is inert while the machine works
+    EXPECT_TRUE(lockerIsClosed(*cap()));
+
+    seconds(2.1f);
+    EXPECT_FALSE(juicer->juicing());
+    EXPECT_FALSE(juicer->isEmpty);
+    EXPECT_EQ(juicer->setLayer, 1);
+    EXPECT_EQ(juicer->juiceLayer->getComponent<eng::SpriteRenderer>()->sprite->name(), "juice_banana");
+    EXPECT_FLOAT_EQ(juicer->juiceLayer->getComponent<eng::SpriteRenderer>()->color.a, 1.f);
+    EXPECT_EQ(banana->transform().parent(), &obj("Room/FruitShelf/P1")->transform());  // back where it started
+    EXPECT_TRUE(jugDraggable());
+    EXPECT_FALSE(juicer->button->flipX);
+    EXPECT_EQ(juicer->pouring->startColor, juicer->ParticleColor[1]);
+    EXPECT_TRUE(lockerIsClosed(*cap()));
+    tap(kCapClosed);  // and it opens again
+    EXPECT_FALSE(lockerIsClosed(*cap()));
+    expectUnlocked();
+}
+
+TEST_F(Kitchen, AFruitOfNoKnownKindGivesThePreviousJuice) {
+    juicer->setLayer = 2;
+    eng::GameObject* wood = obj("Room/Wood1");
+    wood->transform().setParent(juicer->JucierChild.get(), false);  // not a fruit at all
+    lookAt(-6.7f);
+    tap(kJuicerButton);
+    ASSERT_TRUE(juicer->juicing());
+    seconds(2.1f);
+    EXPECT_EQ(juicer->setLayer, 2);
+    EXPECT_EQ(juicer->juiceLayer->getComponent<eng::SpriteRenderer>()->sprite->name(), "juice_orange");
+}
+
+TEST_F(Kitchen, PouringStopsWhenTheGlassIsFullTheJugIsEmptyOrTheSpoutLeaves) {
+    fillJug(JucierMachine::kJugFull);
+    lookAt(-6.7f);
+    pick(jug, kOverGlass1);
+    seconds(4.0f);
+    EXPECT_TRUE(glass1->isFilled);
+    EXPECT_NEAR(level(glass1), FillingGlass::kFull, 1e-4f);
+    EXPECT_NEAR(jugLevel(), JucierMachine::kJugFull - FillingGlass::kFull, 0.01f);
+    EXPECT_FALSE(juicer->pouring->isEmitting());  // full: it stopped
+    float left = jugLevel();
+    seconds(0.5f);
+    EXPECT_FLOAT_EQ(jugLevel(), left);
+
+    // The second glass takes what is left, then the empty jug stops.
+    moveTo(kOverGlass2);
+    seconds(3.0f);
+    EXPECT_TRUE(juicer->isEmpty);
+    EXPECT_NEAR(level(glass2), left, 0.01f);
+    EXPECT_FALSE(glass2->isFilled);
+    EXPECT_FALSE(juicer->pouring->isEmitting());
+
+    // A spout that leaves the glass stops pouring and the jug turns back.
+    fillJug(0.3f);
+    moveTo({-6.5f, 1.2f, 0}, 2);
+    seconds(0.3f);
+    moveTo(kOverGlass2, 2);
+    seconds(1.0f);
+    float partway = level(glass2);
+    EXPECT_GT(partway, left);
+    moveTo({-6.5f, 1.2f, 0}, 2);
+    seconds(0.5f);
+    EXPECT_NEAR(level(glass2), partway, 0.01f);
+    EXPECT_NEAR(juicer->JUG->transform().localEulerAngles().z, 0.f, 0.5f);
+    up();
+    seconds(0.8f);
+    expectUnlocked();
+
+    // A glass that is reset is empty again and takes juice again.
+    glass1->getComponent<Interactable>()->ResetMe();
+    EXPECT_FALSE(glass1->isFilled);
+    EXPECT_FLOAT_EQ(level(glass1), 0.f);
+    pick(jug, kOverGlass1);
+    seconds(1.0f);
+    EXPECT_GT(level(glass1), 0.f);
+    up();
+    seconds(0.8f);
+}
+
+TEST_F(Kitchen, OvenBakesOnlyWithSomethingInsideBehindAClosedDoor) {
+    lookAt(-2.0f);
+    tap(kOvenStart);  // empty and closed
+    EXPECT_FALSE(oven->baking());
+    EXPECT_FALSE(oven->myCollider->enabled());
+
+    chickenIntoOven();
+    tap(kOvenStart);  // door open
+    EXPECT_FALSE(oven->baking());
+    EXPECT_FALSE(oven->ready());
+
+    tap(kDoorOpen);
+    ASSERT_TRUE(lockerIsClosed(*door()));
+    frames(1);
+    EXPECT_TRUE(oven->ready());
+    {
+        Claim popup = Claim::take(ClaimKind::UI);
+        tap(kOvenStart);
+        EXPECT_FALSE(oven->baking());
+        expectUnlocked();
+    }
+
+    down(kOvenStart);
+    EXPECT_TRUE(oven->baking());
+    EXPECT_TRUE(ItemMover::stop);
+    EXPECT_TRUE(CameraController::stop);
+    EXPECT_FALSE(door()->enabled());
+    up();
+    expectUnlocked();
+    tap(kDoorClosed);  // the door cannot be opened while it bakes
+    EXPECT_TRUE(lockerIsClosed(*door()));
+    tap(kOvenStart);  // and pressing the oven again changes nothing
+    EXPECT_TRUE(oven->baking());
+    expectUnlocked();
+    seconds(2.0f);
+    EXPECT_EQ(chicken->getComponent<eng::SpriteRenderer>()->sprite->name(), "chicken_raw");
+    EXPECT_NEAR(oven->Chicken->color.a, 0.5f, 0.03f);
+
+    seconds(2.1f);
+    EXPECT_FALSE(oven->baking());
+    EXPECT_EQ(chicken->getComponent<eng::SpriteRenderer>()->sprite->name(), "chicken_baked");
+    EXPECT_FALSE(lockerIsClosed(*door()));
+    EXPECT_TRUE(door()->enabled());
+    EXPECT_FLOAT_EQ(oven->Chicken->color.a, 0.f);
+    seconds(0.2f);
+    EXPECT_TRUE(chicken->getComponent<Interactable>()->isAllowToDrag);
+    carry(chicken, {-0.4f, -0.25f, 0});  // out it comes
+    EXPECT_NE(chicken->transform().parent(), oven->OvenPlacingArea.get());
+    expectUnlocked();
+}
+
+TEST_F(Kitchen, TheLighterLightsTheFireOnlyOnceWoodLiesThere) {
+    lookAt(6.9f);
+    eng::GameObject* lighter = obj("Room/Fireplace/Mantel/Lighter");
+    eng::ParticleSystem* flames = fire->Fire.get();
+    pick(lighter, kFire);
+    seconds(0.3f);
+    EXPECT_FALSE(flames->isPlaying());
+    moveTo({9.2f, 0.85f, 0});
+    up();
+    seconds(0.8f);
+
+    carry(obj("Room/Wood1"), kWoodArea);
+    EXPECT_TRUE(fire->hasWood());
+    EXPECT_TRUE(fire->canBurn());
+    pick(lighter, kFire);
+    seconds(0.1f);
+    EXPECT_TRUE(flames->isEmitting());
+    // The wood is still there: it can be lit again at once.
+    frames(2);
+    EXPECT_TRUE(fire->canBurn());
+    up();
+    seconds(0.8f);
+    expectUnlocked();
+}
+
+TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
+    auto* machine = comp<ForBublleMachine>("Room/BubbleMachine");
+    lookAt(6.9f);
+    struct Case {
+        const char* block;
+        eng::Color want;
+    } cases[] = {{"Room/BlockShelf/P1/RedBlock", machine->RedColor},
+                 {"Room/BlockShelf/P3/GreenBlock", machine->GreenColor},
+                 {"Room/BlockShelf/P2/PurpleBlock", machine->PurpleColor},
+                 {"Room/BlockShelf/P0/BlueBlock", machine->BlueColor}};
+    for (const Case& c : cases) {
+        eng::GameObject* b = obj(c.block);
+        ASSERT_NE(b, nullptr) << c.block;
+        eng::Vec3 home = b->transform().position();
+        pick(b, kBubbles);
+        seconds(0.1f);
+        EXPECT_EQ(machine->myBubbles->startColor, c.want) << c.block;
+        moveTo(home);
+        up();
+        seconds(0.8f);
+    }
+    // Anything else leaves the colour as it is.
+    pick(obj("Room/Wood2"), kBubbles);
+    seconds(0.1f);
+    EXPECT_EQ(machine->myBubbles->startColor, machine->BlueColor);
+    up();
+    seconds(0.8f);
+}
+
+TEST_F(Kitchen, FridgeKeepsItsFruitLockedUntilItIsOpened) {
+    auto* fridge = comp<KitchenLocker>("Room/Fridge");
+    eng::GameObject* orange = obj("Room/Fridge/Top/P/Orange");
+    const eng::Vec3 fridgeDoor{-11.8f, -1.2f, 0};
+    lookAt(-6.7f);
+    EXPECT_TRUE(lockerIsClosed(*fridge));
+    EXPECT_FALSE(orange->getComponent<Interactable>()->isAllowToDrag);
+    EXPECT_FALSE(obj("Room/Fridge/Top")->getComponent<eng::BoxCollider2D>()->enabled());
+    {
+        Claim popup = Claim::take(ClaimKind::UI);
+        tap(fridgeDoor);
+        EXPECT_TRUE(lockerIsClosed(*fridge));
+    }
+    seconds(0.1f);  // every release is followed by the mover's drop 0.05 s later
+    // Not while something is carried.
+    pick(apple, {-9.0f, 0.5f, 0});
+    ASSERT_TRUE(ItemMover::selectedItem);
+    eng::Input::touchUp(0);  // the drop is 0.05 s away: a press now must not open the fridge
+    frames(1);
+    ASSERT_TRUE(ItemMover::selectedItem);
+    down(fridgeDoor);
+    EXPECT_TRUE(lockerIsClosed(*fridge));
+    up();
+    seconds(0.8f);
+
+    down(fridgeDoor);
+    EXPECT_FALSE(lockerIsClosed(*fridge));
+    EXPECT_TRUE(ItemMover::stop);  // the press is the fridge's
+    up();
+    expectUnlocked();
+    seconds(0.15f);  // an opened fridge frees what it holds a tenth of a second later
+    EXPECT_TRUE(orange->getComponent<Interactable>()->isAllowToDrag);
+    carry(orange, {-9.0f, -2.0f, 0});
+    EXPECT_EQ(orange->transform().parent(), &obj("Room")->transform());
+}
+
+TEST_F(Kitchen, LeavingTheRoomMidJuiceMidBakeLeavesNoClaimAndNothingRunning) {
+    putInJuicer(apple);
+    tap(kJuicerButton);
+    ASSERT_TRUE(juicer->juicing());
+    fillJug(0.3f);  // and a second machine busy: the oven
+    chickenIntoOven();
+    tap(kDoorOpen);
+    frames(1);
+    down(kOvenStart);
+    ASSERT_TRUE(oven->baking());
+    ASSERT_TRUE(ItemMover::stop);
+    std::string error;
+    ASSERT_TRUE(eng::SceneManager::loadNow("Garden", &error)) << error;  // the finger still down
+    frames(3);
+    up();
+    seconds(2.5f);
+    expectUnlocked();
+    EXPECT_EQ(eng::Tweens::activeCount(), 0);
+}
