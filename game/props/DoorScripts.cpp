@@ -71,6 +71,7 @@ void DoorScripts::GoToNextScene() {
     stop = true;
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
     if (SplashController* curtain = SplashController::instance.get()) curtain->CloseSplash();
+    SceneFlow::Preload(nextSceneName);  // the next room is built and drawn while the curtain closes
     startRoutine(goToNext());
 }
 
