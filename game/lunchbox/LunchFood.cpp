@@ -29,6 +29,7 @@ void LunchFood::start() {
     childSortingInd.clear();
     main = LunchLevel::find(level_);
     Location = transform().position();
+    homeLocal_ = transform().localPosition();
     if (auto* sr = getComponent<eng::SpriteRenderer>()) mySortingOrdder = sr->sortingOrder;
     eng::Transform& t = transform();
     for (int i = 0; i < t.childCount(); ++i) {
@@ -77,6 +78,7 @@ void LunchFood::onMouseDown() {
     if (!positionSet) {
         positionSet = true;
         Location = transform().position();
+        homeLocal_ = transform().localPosition();
     }
 }
 
@@ -86,11 +88,21 @@ void LunchFood::onMouseDrag() {
     auto* col = getComponent<eng::Collider2D>();
     if (!col || !col->enabled()) return;
     eng::Vec3 p = pointerWorld() + offset;
-    // The piece never leaves the screen, whatever the finger does at the edges.
+    // The whole piece stays on the screen, whatever the finger does at the edges: a piece pushed
+    // into a corner is still there to be seen and picked up again.
     if (eng::Camera* cam = eng::Camera::main()) {
         eng::Rect r = cam->visibleRect();
-        p.x = std::clamp(p.x, r.x, r.x + r.w);
-        p.y = std::clamp(p.y, r.y, r.y + r.h);
+        eng::Vec2 half{};
+        if (auto* sr = getComponent<eng::SpriteRenderer>()) {
+            eng::Bounds2D b = sr->bounds();
+            eng::Vec3 at = transform().position();
+            // Measured from the piece's own position, so an off-centre picture is kept in too.
+            if (!b.empty) half = {std::max(at.x - b.min.x, b.max.x - at.x), std::max(at.y - b.min.y, b.max.y - at.y)};
+        }
+        half.x = std::min(half.x, r.w * 0.5f);
+        half.y = std::min(half.y, r.h * 0.5f);
+        p.x = std::clamp(p.x, r.x + half.x, r.x + r.w - half.x);
+        p.y = std::clamp(p.y, r.y + half.y, r.y + r.h - half.y);
     }
     p.z = transform().position().z;
     transform().setPosition(p);
@@ -104,7 +116,8 @@ void LunchFood::onMouseUp() {
     auto* col = getComponent<eng::Collider2D>();
     if (col && col->enabled()) {
         eng::Ref<LunchFood> self(this);
-        eng::Tweens::move(transform(), Location, kGlideHome).setEase(eng::Ease::Linear).onComplete([self] {
+        // Back to its place on its holder (the same spot as Location while the holder stands still).
+        eng::Tweens::localMove(transform(), homeLocal_, kGlideHome).setEase(eng::Ease::Linear).onComplete([self] {
             LunchFood* f = self.get();
             if (!f) return;
             auto* sr = f->getComponent<eng::SpriteRenderer>();

@@ -51,6 +51,9 @@ private:
     eng::Ref<LunchLevel> main;
     bool stop = true;
     bool positionSet = false;
+    // The home on the plate or tray the piece lies on, in that holder's space: a piece first
+    // touched while its holder is still sliding in goes back onto the holder where it comes to rest.
+    eng::Vec3 homeLocal_{};
     std::vector<int> childSortingInd;
 };
 

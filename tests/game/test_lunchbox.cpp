@@ -1,6 +1,7 @@
 // The lunch-box levels, loaded from the level scene, played with injected touches: the shared
 // design of food, compartments, controllers and sections over every level, the tray level, and
 // the analytics events with their identifiers.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -183,10 +184,18 @@ TEST_F(LunchScene, APieceNeverLeavesTheScreenAndAPopupFreezesIt) {
     LunchFood* piece = pickable(2)[0];
     Vec3 home = piece->transform().position();
     down(home);
-    moveTo(home, {30, -20, 0});
     eng::Rect r = eng::Camera::main()->visibleRect();
-    EXPECT_LE(piece->transform().position().x, r.x + r.w + 0.001f);
-    EXPECT_GE(piece->transform().position().y, r.y - 0.001f);
+    // Pushed past every corner, the whole picture stays in view (not only its centre). The path
+    // keeps to the screen's edges, clear of the piece's own compartment.
+    for (Vec3 far : {Vec3{30, -20, 0}, Vec3{30, 20, 0}, Vec3{30, -20, 0}, Vec3{-30, -20, 0}, Vec3{-30, 20, 0}}) {
+        moveTo(piece->transform().position(), far);
+        eng::Bounds2D b = piece->getComponent<eng::SpriteRenderer>()->bounds();
+        EXPECT_GE(b.min.x, r.x - 0.001f) << far.x << "," << far.y;
+        EXPECT_LE(b.max.x, r.x + r.w + 0.001f) << far.x << "," << far.y;
+        EXPECT_GE(b.min.y, r.y - 0.001f) << far.x << "," << far.y;
+        EXPECT_LE(b.max.y, r.y + r.h + 0.001f) << far.x << "," << far.y;
+    }
+    ASSERT_FALSE(compartmentOf(piece)->done());
     up();
     seconds(0.6f);
 
@@ -580,28 +589,130 @@ namespace {
 
 // Scene files name every per-level class letter for letter, and each controller lists its fields
 // in its own level's order.
+// Every group kind of every level: how its piece is fitted at contact and which section operation
+// it hands over to, when, with which arguments and after how many completed groups. Written out in
+// full so that an edit of one level's row cannot quietly change another's.
+TEST(LunchNames, EveryGroupFitsItsPieceAndHandsOverAsItsLevelSays) {
+    // working scale(- none, name: by the piece's name) rotation operation@c|l|d(contact, landing,
+    // delayed) (arguments) #threshold
+    const char* levels[10] = {
+        "ShuShiColl name 0 EndFirstSection@c(0,0,0)#0|FriesColl - 0 ThirdTimeFoodAppear@c(0,0,0)#3|"
+        "EggColl - 0 ThirdTimeFoodAppear@c(0,0,0)#3|ChickenCol - 0 ThirdTimeFoodAppear@c(0,0,0)#3|"
+        "LemonCol 1.2 0 NextButtonAppear@d(0,0,0)#3|PasteriesCol - 0 NextButtonAppear@d(0,0,0)#3|"
+        "SaucesCol - 0 NextButtonAppear@d(0,0,0)#3",
+        "BananaCol 1 0 NewFoodAppear@c(1,0,0)#3|CherriesCol 1.3 0 NewFoodAppear@c(1,0,0)#3|"
+        "OrangesCol 1 0 NewFoodAppear@c(1,0,0)#3|WatermalonCol 1 0 NewFoodAppear@c(2,0,0)#3|"
+        "KiwiCol 1 0 NewFoodAppear@c(2,0,0)#3|BlueBarriesCol 1 0 NewFoodAppear@c(2,0,0)#3|"
+        "SweetLimeCol 1 0 NewFoodAppear@c(3,0,0)#3|StrawberryCol 0.85 0 NewFoodAppear@c(3,0,0)#3|"
+        "AppleCol 1.1 0 NewFoodAppear@c(3,0,0)#3|GrapesCol - 0 NextButtonAppear@d(0,0,0)#1",
+        "SandwitchesCol 1 0 RedTrayApear@c(0,0,0)#3|EggsCol_L3 1 0 RedTrayApear@c(0,0,0)#3|"
+        "BrocolliesCol 0.85 0 PinkTrayApear@c(0,0,0)#5|MilkCol 1 0 NextButtonAppear@c(0,0,0)#1|"
+        "CachewCols 1 0 PinkTrayApear@c(0,0,0)#5|WalnutesCol 1 0 PinkTrayApear@c(0,0,0)#5|"
+        "PeantesCol 1 0 PinkTrayApear@c(0,0,0)#5|AlmondsCol 1 0 PinkTrayApear@c(0,0,0)#5|"
+        "AppleCol_L3 1 0 RedTrayApear@c(0,0,0)#3",
+        "BBQ_StickesCol_L4 1 0 RedTrayApear@c(0,0,0)#2|SauceCol_L4 1 0 RedTrayApear@c(0,0,0)#2|"
+        "LaddosCol_L4 1 0 NextButtonAppear@c(0,0,0)#1|SamosasCol_L4 1 0 BlueTrayApear@c(0,0,0)#2|"
+        "CipsCol_L4 1 0 BlueTrayApear@c(0,0,0)#2",
+        "BurgerCol_L5 1 0 NextButtonAppear@c(0,0,0)#2|PepsiCol_L5 1 0 RedTrayApear@c(0,0,0)#2|"
+        "SaucesCol_L5 1 0 RedTrayApear@c(0,0,0)#2|SandwitchCol_L5 1 0 BlueTrayApear@c(0,0,0)#2|"
+        "ChickenLegCol_L5 1 0 BlueTrayApear@c(0,0,0)#2|FriesCol_L5 1 0 NextButtonAppear@c(0,0,0)#2",
+        "SweetLimesCol_L6 1 0 NewFoodAppear@c(0,0,0)#3|StrawberiesCol_L6 1 0 NewFoodAppear@c(0,0,0)#3|"
+        "SandwitchesCol_L6 1 0 NewFoodAppear@c(0,0,0)#3|DonotCol_L6 1 0 NextButtonAppear@c(0,0,0)#2|"
+        "DrumStickCol_L6 1 1 NextButtonAppear@c(0,0,0)#2",
+        "JuiceCol_L7 1 0 NextButtonAppear@l(0,0,0)#1|DrumStickCol_L7 - 0 NewFoodAppear@l(1,0,2)#1|"
+        "SaladPieceCol_L7 1 0 NewFoodAppear@l(2,2,2)#2|PattiesCol_L7 1 0 NewFoodAppear@l(2,2,2)#2|"
+        "ShawarmaCol_L7 1 0 NewFoodAppear@l(1,1,2)#1",
+        "CookiesCol_L8 1 1 NewFoodAppear@c(1,2,2)#1|PasteriesCol_L8 1 1 NewFoodAppear@c(2,0,2)#2|"
+        "CupCakesCol_L8 1 1 NewFoodAppear@c(2,0,2)#2|DonotesCol_L8 1 1 NewFoodAppear@c(1,1,2)#1|"
+        "Marcooncol_L8 1 1 NextButtonAppear@c(0,0,0)#1",
+        "MashmalloesCol_L9 1 1 NewLuchboxApear@l(1,0,2)#1|CandiesCol_L9 1 1 NewFoodAppear@l(1,1,2)#1|"
+        "BearJelliesCol_L9 1 1 NewFoodAppear@l(2,2,2)#2|LolipopsCol_L9 1 1 NextButtonAppear@l(0,0,0)#1|"
+        "CocolatesCol_L9 1 1 NewFoodAppear@l(2,2,2)#2",
+        "PizzasCol_L10 1 1 PlateAppear@l(0,0,0)#2|SandwichsCol_L10 1 1 MiddlePlateApear@l(0,0,0)#2|"
+        "SaladpieceCol_L10 1 1 MiddlePlateApear@l(0,0,0)#2|CanCol_L10 1 1 PlateAppear@l(0,0,0)#2|"
+        "PaseriesCol_L10 1 1 NextButtonAppear@l(0,0,0)#1",
+    };
+    // Each level's own food kinds, where its lid shuts, how its next button pops, and whether its
+    // compartments clear TrayChecker.
+    const char* extras[10] = {"1-9 lid -0.03 pop 0 tray 0",  "10-19 lid -0.03 pop 0.6 tray 0",
+                              "20-28 lid 0 pop 0.6 tray 1",  "29-33 lid 0 pop 0.6 tray 1",
+                              "36-41 lid 0 pop 0.6 tray 1",  "42-46 lid 0 pop 0.6 tray 1",
+                              "47-51 lid 0 pop 0.6 tray 1",  "52-56 lid 0 pop 0.6 tray 1",
+                              "57-61 lid 0 pop 0.6 tray 1",  "62-66 lid 0 pop 0.6 tray 1"};
+    auto num = [](float v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%g", double(v));
+        return std::string(b);
+    };
+    const char* when = "cld";
+    for (int level = 1; level <= 10; ++level) {
+        const lunch::LevelRow* row = lunch::levelRow(level);
+        ASSERT_NE(row, nullptr) << level;
+        std::string got;
+        for (const lunch::GroupRule& g : row->groups) {
+            if (!got.empty()) got += "|";
+            for (auto& [name, value] : eng::EnumNames<ItemWorking>::values())
+                if (value == g.working) got += name;
+            got += " " + (g.scaleByName ? std::string("name") : g.scale ? num(*g.scale) : std::string("-"));
+            got += g.rotate ? " 1 " : " 0 ";
+            got += lunch::opName(g.op);
+            got += std::string("@") + when[int(g.when)];
+            got += "(" + std::to_string(g.args[0]) + "," + std::to_string(g.args[1]) + "," + std::to_string(g.args[2]) + ")";
+            got += "#" + std::to_string(row->threshold(g.op, g.args[0]));
+        }
+        EXPECT_EQ(got, levels[level - 1]) << "level " << level;
+        std::string extra = std::to_string(row->typeMin) + "-" + std::to_string(row->typeMax) + " lid " +
+                            num(row->lidX) + " pop " + num(row->nextButtonScale) + " tray " +
+                            (row->trayChecker ? "1" : "0");
+        EXPECT_EQ(extra, extras[level - 1]) << "level " << level;
+    }
+    EXPECT_EQ(lunch::levelRow(0), nullptr);
+    EXPECT_EQ(lunch::levelRow(11), nullptr);
+}
+
 TEST(LunchNames, EveryLevelClassIsRegisteredByItsNameWithItsFieldsInOrder) {
+    // Scene files name every field letter for letter, so the whole declaration order is checked.
     struct Row {
-        const char *controller, *food, *compartment, *firstFields;
+        const char *controller, *food, *compartment, *fields;
     };
     const Row rows[] = {
-        {"FirstLevel", "Drag_Level1", "Coll_Level1", "shushi_coll Fries Eggs"},
-        {"Level2", "Level2Drag", "Level2Coli", "Bananas Plates Charries"},
-        {"Level3", "Level3Drag", "Level3Coli", "Sandwitches Eggs Brocollies"},
-        {"Level4", "Level4Drag", "Level4Coli", "Particals paticelIndex BBQ_Stickes"},
-        {"Level5", "Level5Drag", "Level5Coli", "Particals paticelIndex Burger_L5"},
-        {"Level6", "Level6Drag", "Level6Coli", "SweetLimes_L6 Strawberies_L6 Sandwitches_L6"},
-        {"Level7", "Level7Drag", "Level7Coli", "Particals paticelIndex Juice_L7"},
-        {"Level8", "Level8Drag", "Level8Coli", "Cookies_L8 Pasteries_L8 CupCakes_L8"},
-        {"Level9", "Level9Drag", "Level9Coli", "LunchBox2 LunchBox2Items NextButton"},
-        {"Level10", "Level10Drag", "Level10Coli", "NextButton LunchBoxCap scrolView"},
+        {"FirstLevel", "Drag_Level1", "Coll_Level1",
+         "shushi_coll Fries Eggs Chicken Lemon Sauces Pasteries Plates Stickers NextButton LunchBoxCap scrolView "
+         "ScrolviewButons Particals paticelIndex"},
+        {"Level2", "Level2Drag", "Level2Coli",
+         "Bananas Plates Charries Oranges Strawberries Sweetlime Apples WaterMaalon BlueBaries Kivi Grapes Stickers "
+         "NextButton LunchBoxCap scrolView ScrolviewButons Particals paticelIndex"},
+        {"Level3", "Level3Drag", "Level3Coli",
+         "Sandwitches Eggs Brocollies Milk Cachews Walnutes Peantes Almonds Apple_3 Stickers Trays NextButton "
+         "LunchBoxCap scrolView ScrolviewButons Particals paticelIndex"},
+        {"Level4", "Level4Drag", "Level4Coli",
+         "Particals paticelIndex BBQ_Stickes Sauce Laddos Samosas Cips Stickers Trays NextButton LunchBoxCap scrolView "
+         "ScrolviewButons"},
+        {"Level5", "Level5Drag", "Level5Coli",
+         "Particals paticelIndex Burger_L5 Pepsi_L5 Sauces_L5 Sandwitch_L5 ChickenLeg_L5 Fries_L5 Stickers Trays "
+         "ScrolviewButons NextButton LunchBoxCap scrolView"},
+        {"Level6", "Level6Drag", "Level6Coli",
+         "SweetLimes_L6 Strawberies_L6 Sandwitches_L6 Donot_L6 DrumStick_L6 Stickers Plates ScrolviewButons NextButton "
+         "LunchBoxCap scrolView Particals paticelIndex"},
+        {"Level7", "Level7Drag", "Level7Coli",
+         "Particals paticelIndex Juice_L7 DrumStick_L7 SaladPiece_L7 Patties_L7 Shawarma_L7 Stickers Tray "
+         "ScrolviewButons NextButton LunchBoxCap scrolView"},
+        {"Level8", "Level8Drag", "Level8Coli",
+         "Cookies_L8 Pasteries_L8 CupCakes_L8 Donotes_L8 Marcoon_L8 Stickers Tray NextButton LunchBoxCap scrolView "
+         "ScrolviewButons Particals paticelIndex"},
+        {"Level9", "Level9Drag", "Level9Coli",
+         "LunchBox2 LunchBox2Items NextButton LunchBoxCap scrolView Mashmalloes_L9 Candies_L9 BearJellies_L9 "
+         "Lolipops_L9 Cocolates_L9 Stickers Tray ScrolviewButons Particals paticelIndex"},
+        {"Level10", "Level10Drag", "Level10Coli",
+         "NextButton LunchBoxCap scrolView BlueTray Pizzas_L10 Sandwichs_L10 Saladpiece_L10 Can_L10 Paseries_L10 "
+         "Stickers Plates ScrolviewButons Particals paticelIndex"},
     };
     for (const Row& r : rows) {
         const eng::ComponentType* c = eng::ComponentRegistry::byName(r.controller);
         ASSERT_NE(c, nullptr) << r.controller;
-        std::string first;
-        for (size_t i = 0; i < 3; ++i) first += (i ? " " : "") + c->fields()[i].name;
-        EXPECT_EQ(first, r.firstFields) << r.controller;
+        std::string all;
+        for (size_t i = 0; i < c->fields().size(); ++i) all += (i ? " " : "") + c->fields()[i].name;
+        EXPECT_EQ(all, r.fields) << r.controller;
         for (const char* n : {r.food, r.compartment}) {
             const eng::ComponentType* t = eng::ComponentRegistry::byName(n);
             ASSERT_NE(t, nullptr) << n;
@@ -615,6 +726,40 @@ TEST(LunchNames, EveryLevelClassIsRegisteredByItsNameWithItsFieldsInOrder) {
 }  // namespace
 
 namespace {
+
+// The food of a tray that is still coming up can already be picked up (levels 7 to 9, and the
+// plates of levels 2, 6 and 10). A piece first pressed as it peeps in at the bottom, and let go at
+// once, goes back onto its tray where the tray ends up, not to the spot below the screen where it
+// was first touched.
+TEST_F(LunchScene, APiecePressedWhileItsTrayIsStillComingGoesBackOntoTheTray) {
+    open(6);
+    packAll(7);  // the drumsticks: tray 0 leaves, tray 1 comes up with the shawarma
+    eng::Rect r = eng::Camera::main()->visibleRect();
+    LunchFood* piece = nullptr;
+    Vec3 press{};
+    for (int i = 0; i < 120 && !piece; ++i) {
+        frames(1);
+        for (LunchFood* f : pickable(7)) {
+            eng::Bounds2D b = f->getComponent<eng::SpriteRenderer>()->bounds();
+            if (b.max.y > r.y + 0.25f && b.min.y < r.y) {  // only its top shows yet
+                piece = f;
+                press = {b.center().x, r.y + 0.1f, 0};
+            }
+        }
+    }
+    ASSERT_NE(piece, nullptr) << "a piece of the coming tray shows its top while the tray slides";
+    Vec3 restLocal = piece->transform().localPosition();
+    down(press);
+    up();
+    seconds(2.f);
+    EXPECT_NEAR(piece->transform().localPosition().x, restLocal.x, 0.01f);
+    EXPECT_NEAR(piece->transform().localPosition().y, restLocal.y, 0.01f);
+    eng::Bounds2D b = piece->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_GE(b.min.y, r.y) << "the whole piece is back in view";
+    LunchCompartment* own = compartmentOf(piece);
+    carry(piece, own->transform().position());
+    EXPECT_TRUE(own->done());
+}
 
 TEST_F(LunchScene, HomeIsWhereThePieceWasFirstPressedAndARepressDoesNotStopTheGlide) {
     open(2);
