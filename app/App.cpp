@@ -126,17 +126,68 @@ std::string outputPath(const Options& o, const std::string& p) {
     return (std::filesystem::path(o.outDir) / p).string();
 }
 
+// Start-up timings for --timings: when main() began, when the first scene was built and woken,
+// and when the first frame had been drawn (before anything is written out, such as a screenshot's
+// PNG, which is not part of the frame).
+struct Timings {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mainStart = Clock::now(), loaded, firstFrame;
+    std::chrono::system_clock::time_point firstFrameWall;
+    bool haveLoaded = false, haveFirst = false;
+    void afterDraw() {
+        if (!haveFirst && eng::Graphics::framesDrawn() > 0) {
+            firstFrame = Clock::now();
+            firstFrameWall = std::chrono::system_clock::now();
+            haveFirst = true;
+        }
+    }
+    // Frames around a scene change: the frame whose step made the new scene active (in a window
+    // it draws nothing: the scene has not run yet) and the frame after, the new scene's first
+    // drawn one; each its step and draw.
+    bool report = false;
+    const eng::Scene* lastScene = nullptr;
+    std::string changedTo;
+    double changeMs = 0;
+    void frame(Clock::time_point start, Clock::time_point stepped, Clock::time_point drawn) {
+        if (!report) return;
+        auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        if (!changedTo.empty()) {
+            std::fprintf(stderr, "timings: scene %s load_frame_ms=%.2f first_drawn_frame_ms=%.2f\n", changedTo.c_str(), changeMs,
+                         ms(drawn - start));
+            changedTo.clear();
+        }
+        const eng::Scene* now = eng::SceneManager::activeScene();
+        if (lastScene && now != lastScene) {
+            changedTo = now ? now->name() : "";
+            changeMs = ms(drawn - start);
+        }
+        lastScene = now;
+        (void)stepped;
+    }
+};
+Timings& timings() {
+    static Timings t;
+    return t;
+}
+
 class Host : public ScriptHost {
 public:
     Host(eng::Engine& e, const Options& o) : engine_(e), opts_(o) {}
     void stepFrame() override {
         if (eng::Graphics::windowed() && !eng::Graphics::pumpEvents()) closed_ = true;
+        auto t0 = Timings::Clock::now();
+        const uint64_t scenes = eng::SceneManager::activations();
         engine_.step(opts_.dt);
-        if (eng::Graphics::windowed()) eng::Graphics::renderFrameIfChanged();
+        auto t1 = Timings::Clock::now();
+        // A scene that came in at the end of this step is shown once it has run (next frame).
+        if (eng::Graphics::windowed() && eng::SceneManager::activations() == scenes) eng::Graphics::renderFrameIfChanged();
+        timings().afterDraw();
+        timings().frame(t0, t1, Timings::Clock::now());
     }
     float frameTime() const override { return opts_.dt; }
     bool screenshot(const std::string& file, std::string& error) override {
         if (!eng::Graphics::windowed()) eng::Graphics::renderFrame();
+        timings().afterDraw();
         return eng::Graphics::saveScreenshot(outputPath(opts_, file), error);
     }
     bool dump(const std::string& file, std::string& error) override {
@@ -186,6 +237,7 @@ std::string usage() {
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
            "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
+           "  --timings              report on stderr when the first frame was drawn\n"
            "  --help                 this text\n"
            "In a window: left mouse button = touch, Escape/Backspace = back key, F11 = fullscreen.\n"
            "Exit status: 0 ok, 1 window or output file failed, 2 bad command line or script, 3 content failed to load.\n";
@@ -232,6 +284,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--quit-after-script") {
             if (!flag()) return false;
             o.quitAfterScript = true;
+        } else if (a == "--timings") {
+            if (!flag()) return false;
+            o.timings = true;
         } else if (a == "--online" || a == "--offline") {
             if (!flag()) return false;
             o.online = a == "--online" ? 1 : 0;
@@ -329,7 +384,26 @@ struct SettingsSaver {
     }
 };
 
+// The --timings line: the wall clock at the first frame, in microseconds since 1970 (for a caller
+// that noted the time it started the process) and the times from main() to the scene loaded and to the first frame.
+struct TimingsReport {
+    bool on;
+    ~TimingsReport() {
+        Timings& t = timings();
+        if (!on || !t.haveFirst) return;
+        auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        long long wallUs = std::chrono::duration_cast<std::chrono::microseconds>(t.firstFrameWall.time_since_epoch()).count();
+        std::fprintf(stderr, "timings: first_frame_unix_us=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n", wallUs,
+                     t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
+    }
+};
+
 int run(const Options& o) {
+    timings().haveLoaded = timings().haveFirst = false;
+    timings().report = o.timings;
+    timings().lastScene = nullptr;
+    timings().changedTo.clear();
+    TimingsReport report{o.timings};
     Script script;
     std::string err;
     if (!o.script.empty() && !loadScript(o.script, script, err)) {
@@ -382,6 +456,8 @@ int run(const Options& o) {
         start = eng::SceneManager::buildList().front();
     }
     if (!eng::SceneManager::loadNow(start) && o.headless) return 3;
+    timings().loaded = Timings::Clock::now();
+    timings().haveLoaded = true;
 
     Host host(engine, o);
     if (!o.script.empty()) {
@@ -421,8 +497,19 @@ int run(const Options& o) {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        const uint64_t scenes = eng::SceneManager::activations();
         engine.step(std::clamp(dt, 0.f, 0.1f));
-        bool drew = eng::Graphics::renderFrameIfChanged();
+        auto stepped = Clock::now();
+        // A scene that came in at the end of this step is shown once it has run: the next frame,
+        // due at once.
+        bool sceneCame = eng::SceneManager::activations() != scenes;
+        bool drew = !sceneCame && eng::Graphics::renderFrameIfChanged();
+        timings().afterDraw();
+        timings().frame(now, stepped, Clock::now());
+        if (sceneCame) {
+            due = Clock::now() + period;
+            continue;
+        }
         now = Clock::now();
         if (now < due) {
             int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
@@ -440,6 +527,7 @@ int run(const Options& o) {
 }
 
 int main(int argc, char** argv) {
+    timings().mainStart = Timings::Clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
     std::string err;

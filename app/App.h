@@ -27,6 +27,7 @@ struct Options {
     bool hasSafeArea = false;
     eng::Rect safeArea{};
     int online = -1;         // -1: offline headless, online in a window
+    bool timings = false;    // report on stderr when the first frame was drawn
     bool help = false;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GraphicsInternal.h"
 #include "engine/render/SdlCanvas.h"
 
 namespace eng {
@@ -54,9 +55,13 @@ std::vector<std::pair<int, Graphics::ScreenPass>>& passes() {
     return p;
 }
 
+uint64_t g_canvasGeneration = 0;
+
 void makeCanvas() {
     State& s = st();
+    s.canvas.reset();
     s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    ++g_canvasGeneration;
     s.canvas->setTileLimit(s.tileLimit);
     s.haveLast = false;
     s.redrawNeeded = true;
@@ -501,6 +506,9 @@ void Graphics::waitForEvent(int ms) {
 }
 
 void Graphics::addScreenPass(int order, ScreenPass pass) { passes().push_back({order, std::move(pass)}); }
+
+SdlCanvas* graphics_internal::canvas() { return st().canvas.get(); }
+uint64_t graphics_internal::canvasGeneration() { return g_canvasGeneration; }
 
 int Graphics::texturesCached() { return st().canvas ? st().canvas->texturesCached() : 0; }
 long Graphics::rasterisations() { return st().canvas ? st().canvas->rasterisations() : 0; }

@@ -190,6 +190,17 @@ void ParticleSystem::draw(DrawContext& ctx) const {
     }
 }
 
+void ParticleSystem::drawPlanned(DrawContext& ctx) const {
+    if (!sprite) return;
+    const float size = startSize * (worldSpace ? 1.f : std::fabs(transform().lossyScale().x));
+    if (!(size > 0)) return;
+    Vec2 sz = sprite->size();
+    float h = sz.x > 0 ? size * sz.y / sz.x : size;
+    Vec3 at = transform().position();
+    ctx.drawSprite(*sprite, Affine::trs(at, Quat::identity(), Vec3::one()), {-size / 2, -h / 2}, {size, h}, startColor, false,
+                   false);
+}
+
 void ParticleSystem::onEnable() {
     runningEffects().push_back(this);
     if (playOnAwake) play();

@@ -78,6 +78,8 @@ public:
 
     Bounds2D bounds() const override;
     void draw(DrawContext& ctx) const override;
+    // A particle of the start size at the emitter (none are alive before the effect runs).
+    void drawPlanned(DrawContext& ctx) const override;
 
     void onEnable() override;
     void onDisable() override;

@@ -56,6 +56,9 @@ public:
 
     virtual Bounds2D bounds() const = 0;
     virtual void draw(DrawContext& ctx) const = 0;
+    // What it will draw once it runs, for pictures made ahead (a scene built but not shown yet,
+    // whether the renderer is on or off then): by default what it draws now.
+    virtual void drawPlanned(DrawContext& ctx) const { draw(ctx); }
     uint64_t creationIndex() const { return creationIndex_; }
 
     // Enabled renderers on active objects of the loaded scenes, in drawing order: sorting layer

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -19,7 +21,15 @@ namespace {
 constexpr int kMaxPictureSide = 16384;       // larger drawn sizes are scaled up from this
 constexpr uint64_t kKeepFrames = 600;        // pictures unused this long are dropped
 constexpr size_t kMaxBytes = 384u << 20;     // texture memory kept at most
-constexpr int kRasterThreads = 4;            // threads rasterising a room's first pictures
+// Workers that rasterise pictures beside the game's thread: one core is left to the game (a
+// loading screen keeps running meanwhile); a frame that waits for them works with them.
+int rasterWorkers() {
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 5);
+    return n;
+}
+constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised in bands of about this many pixels
+constexpr int kMaxBands = 16;
+constexpr int kBandMargin = 2;  // rows drawn past each side of a band
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -117,6 +127,66 @@ SDL_Surface* loadSvgAtSize(const std::string& svgText, int w, int h) {
     return surf;
 }
 
+// Rows [y0, y0 + bh) of the document rasterised at w x h: the same drawing at the same scale,
+// moved up by y0 whole pixels, so the bands of a picture put together give the picture. Null when
+// the document does not suit (the caller rasterises it whole).
+SDL_Surface* loadSvgBand(const std::string& text, int w, int h, int y0, int bh) {
+    int ow = 0, oh = 0;
+    size_t pos = 0;
+    for (;;) {
+        pos = text.find("<svg", pos);
+        if (pos == std::string::npos) return nullptr;
+        char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
+        if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
+        pos += 4;
+    }
+    size_t end = text.find('>', pos);
+    if (end == std::string::npos) return nullptr;
+    if (end > pos && text[end - 1] == '/') --end;
+    std::string tag = text.substr(pos, end - pos);
+    double vb[4] = {0, 0, 0, 0};
+    if (size_t v = tag.find("viewBox"); v != std::string::npos) {
+        size_t q = tag.find_first_of("\"'", v);
+        if (q == std::string::npos) return nullptr;
+        size_t qe = tag.find(tag[q], q + 1);
+        if (qe == std::string::npos) return nullptr;
+        std::string nums = tag.substr(q + 1, qe - q - 1);
+        for (char& c : nums)
+            if (c == ',') c = ' ';
+        const char* p = nums.c_str();
+        for (double& d : vb) {
+            char* e = nullptr;
+            d = std::strtod(p, &e);
+            if (e == p) return nullptr;
+            p = e;
+        }
+        removeAttribute(tag, "viewBox");
+    } else {
+        if (!Sprite::svgPixelSize(text, ow, oh)) return nullptr;
+        vb[2] = ow;
+        vb[3] = oh;
+    }
+    if (!(vb[2] > 0) || !(vb[3] > 0)) return nullptr;
+    removeAttribute(tag, "width");
+    removeAttribute(tag, "height");
+    removeAttribute(tag, "preserveAspectRatio");
+    const double unitsPerRow = vb[3] / double(h);
+    char box[160];
+    std::snprintf(box, sizeof box, " viewBox=\"%.17g %.17g %.17g %.17g\"", vb[0], vb[1] + double(y0) * unitsPerRow, vb[2],
+                  double(bh) * unitsPerRow);
+    tag += box;
+    tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(bh) + "\" preserveAspectRatio=\"none\"";
+    std::string banded = text.substr(0, pos) + tag + text.substr(end);
+    SDL_RWops* rw = SDL_RWFromConstMem(banded.data(), int(banded.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surf && (surf->w != w || surf->h != bh)) {
+        SDL_FreeSurface(surf);
+        surf = nullptr;
+    }
+    return surf;
+}
+
 bool surfaceOpaque(SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
     if (f->Amask == 0) return true;
@@ -130,6 +200,20 @@ bool surfaceOpaque(SDL_Surface* s) {
         if ((acc & am) != am) return false;
     }
     return true;
+}
+
+// A picture made on a worker, put in the pixel format the back end copies as it is, and whether
+// it is opaque: the game's thread then only uploads it.
+SDL_Surface* finished(SDL_Surface* surf, bool& opaque) {
+    if (!surf) return nullptr;
+    if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surf);
+        surf = conv;
+        if (!surf) return nullptr;
+    }
+    opaque = surfaceOpaque(surf);
+    return surf;
 }
 
 // One axis of a copy: source pixels [s0, s1) shown on output pixels [d0, d1), mirrored or not.
@@ -186,6 +270,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : r_(renderer) {
 }
 
 SdlCanvas::~SdlCanvas() {
+    preloads_.clear();  // joins the workers and frees what they made
     for (auto& [uid, e] : sprites_) {
         for (auto& [b, p] : e.bySize) freePicture(p);
         if (e.pngNative) SDL_FreeSurface(e.pngNative);
@@ -379,13 +464,14 @@ void SdlCanvas::evict() {
 
 bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
     if (!e.png) {
-        if (e.svgText.empty()) {
+        if (!e.svg) {
             std::ifstream in(s.file(), std::ios::binary);
-            e.svgText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (e.svgText.empty()) {
+            std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (text.empty()) {
                 SDL_SetError("the file cannot be read");
                 return false;
             }
+            e.svg = std::make_shared<const std::string>(std::move(text));
         }
         return true;
     }
@@ -403,7 +489,7 @@ bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
 // is loaded; a PNG's own surface is handed out as is when the size matches (the caller must not
 // free that one: compare with e.pngNative).
 SDL_Surface* SdlCanvas::rasteriseSurface(SpriteRasters& e, int w, int h) {
-    if (!e.png) return loadSvgAtSize(e.svgText, w, h);
+    if (!e.png) return loadSvgAtSize(*e.svg, w, h);
     if (w == e.pngNative->w && h == e.pngNative->h) return e.pngNative;
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surf && SDL_SoftStretchLinear(e.pngNative, nullptr, surf, nullptr) != 0) {
@@ -413,11 +499,11 @@ SDL_Surface* SdlCanvas::rasteriseSurface(SpriteRasters& e, int w, int h) {
     return surf;
 }
 
-bool SdlCanvas::upload(SDL_Surface* surf, Picture& out) {
+bool SdlCanvas::upload(SDL_Surface* surf, Picture& out, int knownOpaque) {
     out = Picture{};
     out.w = surf->w;
     out.h = surf->h;
-    out.opaque = surfaceOpaque(surf);
+    out.opaque = knownOpaque >= 0 ? knownOpaque == 1 : surfaceOpaque(surf);
     const int lim = std::max(16, tileLimit_);
     for (int y = 0; y < surf->h; y += lim)
         for (int x = 0; x < surf->w; x += lim) {
@@ -505,52 +591,213 @@ float SdlCanvas::spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, 
 }
 
 void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
-    struct Job {
-        uint64_t uid;
-        int w, h;
-        SpriteRasters* e;
-        SDL_Surface* surf = nullptr;
-    };
-    std::vector<Job> jobs;
+    // Sizes of pictures already shown take their own course (a size that changes uses buckets).
+    if (PreloadId id = makeBatch(uses, true, rasterWorkers())) finishPreload(id);
+}
+
+// The picture size a draw needs, as raster() picks it for a size that holds.
+bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
+    const Sprite& s = *u.sprite;
+    float factor = spriteFactor(s, u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel);
+    if (!(factor > 0) || !std::isfinite(factor)) return false;
+    float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
+    factor = std::min(factor, float(kMaxPictureSide) / std::max(pw, ph));
+    w = std::max(1, int(std::lround(pw * factor)));
+    h = std::max(1, int(std::lround(ph * factor)));
+    return true;
+}
+
+void SdlCanvas::PreloadBatch::work(bool onlyFirstFrame) {
+    for (;;) {
+        size_t i = next.load();
+        if (cancel || i >= pieces.size() || (onlyFirstFrame && !pieces[i].job->firstFrame)) return;
+        if (!next.compare_exchange_weak(i, i + 1)) continue;
+        const PreloadPiece& piece = pieces[i];
+        PreloadJob& j = *piece.job;
+        if (piece.h == j.h) {
+            j.surf = finished(loadSvgAtSize(*j.svg, j.w, j.h), j.opaque);
+            j.ready = true;
+            continue;
+        }
+        if (!j.bandFailed) {
+            // A band's edge rows miss what lies past them: each band is drawn a few rows taller
+            // and only its own rows are kept.
+            const int top = std::max(0, piece.y0 - kBandMargin), bottom = std::min(j.h, piece.y0 + piece.h + kBandMargin);
+            SDL_Surface* band = loadSvgBand(*j.svg, j.w, j.h, top, bottom - top);
+            if (band) {
+                SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
+                SDL_Rect src{0, piece.y0 - top, j.w, piece.h};
+                SDL_Rect dst{0, piece.y0, j.w, piece.h};
+                if (SDL_BlitSurface(band, &src, j.surf, &dst) != 0) j.bandFailed = true;
+                SDL_FreeSurface(band);
+            } else {
+                j.bandFailed = true;
+            }
+        }
+        if (--j.bandsLeft == 0) {  // the last band: the picture is whole, or made whole here
+            if (j.bandFailed) {
+                SDL_FreeSurface(j.surf);
+                j.surf = loadSvgAtSize(*j.svg, j.w, j.h);
+            }
+            j.surf = finished(j.surf, j.opaque);
+            j.ready = true;
+        }
+    }
+}
+
+void SdlCanvas::PreloadBatch::join() {
+    for (auto& t : workers)
+        if (t.joinable()) t.join();
+    workers.clear();
+}
+
+SdlCanvas::PreloadBatch::~PreloadBatch() {
+    cancel = true;
+    join();
+    for (auto& j : jobs)
+        if (j->surf) SDL_FreeSurface(j->surf);
+}
+
+SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses) {
+    return makeBatch(uses, false, rasterWorkers());
+}
+
+SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads) {
+    auto batch = std::make_unique<PreloadBatch>();
     for (const SpriteUse& u : uses) {
         const Sprite& s = *u.sprite;
         if (s.solid() || s.file().empty() || endsWith(s.file(), ".png")) continue;
+        int w, h;
+        if (!plannedSize(u, w, h)) continue;
         auto& e = sprites_[s.uid()];
-        if (e.failed || !e.bySize.empty()) continue;  // sizes of pictures already shown take their own course
-        float factor = spriteFactor(s, space_ * u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel);
-        if (!(factor > 0)) continue;
-        float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
-        factor = std::min(factor, float(kMaxPictureSide) / std::max(pw, ph));
-        int w = std::max(1, int(std::lround(pw * factor))), h = std::max(1, int(std::lround(ph * factor)));
+        if (e.failed || e.bySize.count({w, h}) || (onlyUnseen && !e.bySize.empty())) continue;
         bool dup = false;
-        for (auto& j : jobs) dup = dup || (j.uid == s.uid() && j.w == w && j.h == h);
+        for (auto& j : batch->jobs) dup = dup || (j->uid == s.uid() && j->w == w && j->h == h);
         if (dup) continue;
         e.png = false;
         if (!loadSource(s, e)) continue;  // drawing it reports the error
-        jobs.push_back({s.uid(), w, h, &e});
+        auto j = std::make_unique<PreloadJob>();
+        j->uid = s.uid();
+        j->name = s.name();
+        j->file = s.file();
+        j->w = w;
+        j->h = h;
+        j->svg = e.svg;
+        j->firstFrame = u.firstFrame;
+        batch->jobs.push_back(std::move(j));
     }
-    if (jobs.empty()) return;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) jobs[i].surf = loadSvgAtSize(jobs[i].e->svgText, jobs[i].w, jobs[i].h);
-    };
-    int n = int(std::min<size_t>(jobs.size(), kRasterThreads));
-    std::vector<std::thread> pool;
-    for (int i = 1; i < n; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    for (auto& j : jobs) {
-        if (!j.surf) continue;
-        Picture p;
-        if (upload(j.surf, p)) {
-            ++rasterCount_;
-            p.lastFrame = frame_;
-            bytes_ += p.bytes;
-            j.e->bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
+    if (batch->jobs.empty()) return 0;
+    // Large pictures go in bands that several workers share, the largest pieces first, so that
+    // one background does not keep the whole batch waiting on one thread.
+    for (auto& jp : batch->jobs) {
+        PreloadJob& j = *jp;
+        int64_t px = int64_t(j.w) * j.h;
+        int bands = int(std::clamp<int64_t>((px + kBandPixels - 1) / kBandPixels, 1, std::min(kMaxBands, j.h)));
+        if (bands > 1) j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!j.surf) bands = 1;
+        j.bandsLeft = bands;
+        for (int b = 0; b < bands; ++b) {
+            int y0 = int(int64_t(j.h) * b / bands), y1 = int(int64_t(j.h) * (b + 1) / bands);
+            batch->pieces.push_back({&j, y0, bands == 1 ? j.h : y1 - y0});
         }
-        SDL_FreeSurface(j.surf);
     }
+    std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [](const PreloadPiece& a, const PreloadPiece& b) {
+        if (a.job->firstFrame != b.job->firstFrame) return a.job->firstFrame;
+        return int64_t(a.job->w) * a.h > int64_t(b.job->w) * b.h;
+    });
+    PreloadBatch* b = batch.get();
+    int n = int(std::min<size_t>(b->pieces.size(), size_t(std::max(1, threads))));
+    for (int i = 0; i < n; ++i) b->workers.emplace_back([b] { b->work(); });
+    PreloadId id = nextPreload_++;
+    preloads_.emplace(id, std::move(batch));
+    return id;
 }
+
+void SdlCanvas::takePreloaded(PreloadJob& j) {
+    j.taken = true;
+    SDL_Surface* surf = j.surf;
+    j.surf = nullptr;
+    auto it = sprites_.find(j.uid);
+    if (it == sprites_.end()) {
+        if (surf) SDL_FreeSurface(surf);
+        return;
+    }
+    SpriteRasters& e = it->second;
+    if (e.failed || e.bySize.count({j.w, j.h})) {  // drawn meanwhile, or known to fail
+        if (surf) SDL_FreeSurface(surf);
+        return;
+    }
+    Picture p;
+    bool ok = surf && upload(surf, p, j.opaque ? 1 : 0);
+    if (surf) SDL_FreeSurface(surf);
+    if (!ok) {
+        e.failed = true;
+        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + SDL_GetError());
+        return;
+    }
+    ++rasterCount_;
+    p.lastFrame = frame_;
+    e.lastFrame = frame_;
+    bytes_ += p.bytes;
+    e.bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
+}
+
+bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return true;
+    PreloadBatch& b = *it->second;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+    bool tookOne = false;
+    for (auto& j : b.jobs) {
+        if (j->taken || !j->ready) continue;
+        if (tookOne && double(SDL_GetPerformanceCounter() - start) / perMs >= budgetMs) break;
+        takePreloaded(*j);
+        ++b.taken;
+        tookOne = true;
+    }
+    if (b.taken < b.jobs.size()) return false;
+    preloads_.erase(it);
+    return true;
+}
+
+void SdlCanvas::finishPreload(PreloadId id) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return;
+    PreloadBatch& b = *it->second;
+    b.work();  // this thread takes pieces too, then waits for the workers' last ones
+    b.join();
+    for (auto& j : b.jobs)
+        if (!j->taken && j->ready) takePreloaded(*j);
+    preloads_.erase(it);
+}
+
+bool SdlCanvas::finishFirstFrame(PreloadId id) {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return true;
+    PreloadBatch& b = *it->second;
+    b.work(true);
+    for (auto& j : b.jobs)
+        while (j->firstFrame && !j->ready && !b.cancel) std::this_thread::yield();  // a worker's last band
+    for (auto& j : b.jobs)
+        if (!j->taken && j->firstFrame) {  // only these: what comes when does not hang on the workers' pace
+            takePreloaded(*j);
+            ++b.taken;
+        }
+    if (b.taken < b.jobs.size()) return false;
+    b.join();
+    preloads_.erase(it);
+    return true;
+}
+
+float SdlCanvas::preloadProgress(PreloadId id) const {
+    auto it = preloads_.find(id);
+    if (it == preloads_.end()) return 1.f;
+    const PreloadBatch& b = *it->second;
+    return b.jobs.empty() ? 1.f : float(b.taken) / float(b.jobs.size());
+}
+
+void SdlCanvas::dropPreload(PreloadId id) { preloads_.erase(id); }
 
 void SdlCanvas::drawSprite(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Color tint,
                            bool flipX, bool flipY) {

@@ -18,8 +18,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -62,8 +65,30 @@ public:
         Vec2 localSize;
         Vec2 uv0, uv1;
         float localPerPixel;
+        bool firstFrame = true;  // a preload: drawn in the scene's first frame (else later, if ever)
     };
     void prepare(const std::vector<SpriteUse>& uses);
+    // The picture size a draw needs once its size holds (`u.xf` in output pixels). False when it
+    // draws nothing.
+    bool plannedSize(const SpriteUse& u, int& w, int& h) const;
+
+    // Pictures made ahead of their first draw (a scene that is being loaded): the pictures the
+    // given draws (placed in output pixels) need and that are not there yet are rasterised on worker threads while frames go
+    // on; stepPreload and finishPreload upload the finished ones on this thread. 0: nothing to do.
+    using PreloadId = uint64_t;
+    PreloadId startPreload(const std::vector<SpriteUse>& uses);
+    // Uploads finished pictures of the batch for about `budgetMs` (at least one when one is
+    // ready); true once the whole batch is in.
+    bool stepPreload(PreloadId id, double budgetMs);
+    // Waits for the batch's workers and uploads everything left.
+    void finishPreload(PreloadId id);
+    // Makes (working with the workers) and uploads the pictures of the batch that the scene's
+    // first frame draws; the rest go on in the background. True when the batch is done.
+    bool finishFirstFrame(PreloadId id);
+    // Share of the batch uploaded, 0..1 (1 for a batch that is done or unknown).
+    float preloadProgress(PreloadId id) const;
+    // Forgets the batch (its workers stop after the picture they are on).
+    void dropPreload(PreloadId id);
 
     // Largest side of one texture; larger pictures are tiled. 0: what the renderer allows.
     void setTileLimit(int px);
@@ -90,7 +115,7 @@ private:
     struct SpriteRasters {
         bool failed = false;
         bool png = false;
-        std::string svgText;
+        std::shared_ptr<const std::string> svg;  // shared with preload workers
         SDL_Surface* pngNative = nullptr;
         std::map<std::pair<int, int>, Picture> bySize;  // pixel size -> picture
         uint64_t lastFrame = 0;
@@ -101,7 +126,8 @@ private:
     Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel);
     bool loadSource(const Sprite& s, SpriteRasters& e);
     SDL_Surface* rasteriseSurface(SpriteRasters& e, int w, int h);
-    bool upload(SDL_Surface* surf, Picture& out);
+    // knownOpaque: 1 or 0 when the caller knows, -1 to look.
+    bool upload(SDL_Surface* surf, Picture& out, int knownOpaque = -1);
     Picture* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
     void freePicture(Picture& p);
     float spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel) const;
@@ -117,6 +143,42 @@ private:
     void solidQuad(const Affine& m, Vec2 a, Vec2 size, Color c);
     void flushClear();
     void evict();
+
+    // One picture of a batch; a large one is rasterised in bands of rows by several workers.
+    struct PreloadJob {
+        uint64_t uid = 0;
+        std::string name, file;
+        int w = 0, h = 0;
+        std::shared_ptr<const std::string> svg;
+        SDL_Surface* surf = nullptr;  // the whole picture, once ready
+        std::atomic<int> bandsLeft{1};
+        std::atomic<bool> bandFailed{false};
+        std::atomic<bool> ready{false};
+        bool firstFrame = false;
+        bool opaque = false;  // written with surf, read once ready
+        bool taken = false;
+    };
+    struct PreloadPiece {
+        PreloadJob* job;
+        int y0, h;  // rows of the picture; h == job->h: the whole
+    };
+    struct PreloadBatch {
+        std::vector<std::unique_ptr<PreloadJob>> jobs;
+        std::vector<PreloadPiece> pieces;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> cancel{false};
+        std::vector<std::thread> workers;
+        size_t taken = 0;
+        // Takes pieces until none are left (or, with onlyFirstFrame, none of the first frame's:
+        // they come first).
+        void work(bool onlyFirstFrame = false);
+        void join();
+        ~PreloadBatch();
+    };
+    PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads);
+    void takePreloaded(PreloadJob& j);
+    std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
+    PreloadId nextPreload_ = 1;
 
     SDL_Renderer* r_;
     Affine space_{};

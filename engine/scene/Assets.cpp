@@ -10,6 +10,8 @@ namespace {
 struct State {
     std::map<std::string, Assets::KindLoader> loaders;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> cache;
+    // What each cached asset loaded while it was being made.
+    std::map<std::pair<std::string, std::string>, std::vector<AssetUse>> needs;
     std::filesystem::path root;
     bool rootSet = false;
 };
@@ -17,7 +19,29 @@ State& st() {
     static State s;
     return s;
 }
+
+thread_local std::vector<Assets::Recording*> t_recordings;
+
+void noteUse(const std::pair<std::string, std::string>& key) {
+    if (t_recordings.empty()) return;
+    AssetUse u{key.first, key.second};
+    auto it = st().needs.find(key);
+    for (Assets::Recording* r : t_recordings) {
+        r->note(u);
+        if (it != st().needs.end())
+            for (const AssetUse& n : it->second) r->note(n);
+    }
+}
 }  // namespace
+
+Assets::Recording::Recording() { t_recordings.push_back(this); }
+Assets::Recording::~Recording() { std::erase(t_recordings, this); }
+void Assets::Recording::note(const AssetUse& u) {
+    // Lists stay short (a scene refers to tens of assets): a linear check keeps the order.
+    for (const AssetUse& have : uses_)
+        if (have == u) return;
+    uses_.push_back(u);
+}
 
 void Assets::registerKind(const std::string& kind, KindLoader loader) { st().loaders[kind] = std::move(loader); }
 bool Assets::hasKind(const std::string& kind) { return st().loaders.count(kind) > 0; }
@@ -25,30 +49,42 @@ bool Assets::hasKind(const std::string& kind) { return st().loaders.count(kind) 
 std::shared_ptr<void> Assets::load(const std::string& kind, const std::string& name, std::string* error) {
     State& s = st();
     auto key = std::make_pair(kind, name);
-    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        noteUse(key);
+        return it->second;
+    }
     std::string err;
     std::shared_ptr<void> made;
+    std::vector<AssetUse> needed;
     if (!safeName(name, err)) {
         // rejected before any file is touched
     } else if (auto lit = s.loaders.find(kind); lit == s.loaders.end()) {
         err = "no loader for assets of kind \"" + kind + "\"";
     } else {
+        Recording inner;
         made = lit->second(name, err);
         if (!made && err.empty()) err = kind + " \"" + name + "\" could not be loaded";
+        needed = inner.uses();
     }
     if (!made) {
         if (error) *error = err;
         return nullptr;
     }
     s.cache[key] = made;
+    if (!needed.empty()) s.needs[key] = std::move(needed);
+    noteUse(key);
     return made;
 }
 
 void Assets::put(const std::string& kind, const std::string& name, std::shared_ptr<void> asset) {
     st().cache[{kind, name}] = std::move(asset);
+    st().needs.erase({kind, name});
 }
 
-void Assets::clearCache() { st().cache.clear(); }
+void Assets::clearCache() {
+    st().cache.clear();
+    st().needs.clear();
+}
 
 std::filesystem::path Assets::contentRoot() {
     State& s = st();

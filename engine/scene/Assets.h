@@ -6,10 +6,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Registry.h"
 
 namespace eng {
+
+// An asset by kind and name, as a scene or template refers to it.
+struct AssetUse {
+    std::string kind, name;
+    bool operator==(const AssetUse&) const = default;
+};
 
 class Assets {
 public:
@@ -42,6 +49,24 @@ public:
     static std::filesystem::path resolve(const std::string& sub, const std::string& name, const std::string& ext, std::string& error);
     // Reads a whole file; false with error on failure.
     static bool readText(const std::filesystem::path& p, std::string& out, std::string& error);
+
+    // Records, while it lives, every asset this thread loads or finds in the cache, together with
+    // the assets that one needed when it was loaded (a template's sprites and templates), so a
+    // scene knows every asset it refers to even when they were loaded long before. Recordings
+    // nest: each sees what is loaded while it lives.
+    class Recording {
+    public:
+        Recording();
+        ~Recording();
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+        // In the order first met, each once.
+        const std::vector<AssetUse>& uses() const { return uses_; }
+        void note(const AssetUse& u);
+
+    private:
+        std::vector<AssetUse> uses_;
+    };
 };
 
 }  // namespace eng

@@ -4,6 +4,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/ScenePreload.h"
+#include "engine/scene/Scene.h"
 #include "engine/render/SpriteMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -158,6 +160,38 @@ Button* buttonFor(GameObject* g) {
 
 const bool g_passRegistered = [] {
     Graphics::addScreenPass(100, [](DrawContext& ctx) { Ui::draw(ctx); });
+    return true;
+}();
+
+// What a scene's canvases will draw, for pictures made ahead: every image, shown or hidden yet
+// (a popup opened later), at its full fill.
+void planImage(DrawContext& ctx, const UiNode& n, const Image& im) {
+    if (!im.sprite || n.rectSize.x <= 0 || n.rectSize.y <= 0) return;
+    const Sprite& s = *im.sprite;
+    float noClip = n.rectMin.x + n.rectSize.x + 1;
+    if (im.type == ImageType::Sliced)
+        spritemesh::drawSliced(ctx, s, n.toScreen, n.rectMin, n.rectSize, {1, 1, 1, 1}, 100.f / s.pixelsPerUnit(), noClip);
+    else
+        spritemesh::drawSimple(ctx, s, n.toScreen, n.rectMin, n.rectSize, {1, 1, 1, 1}, noClip);
+}
+
+void planTree(const UiNode& node, DrawContext& ctx) {
+    for (auto& comp : node.object->components())
+        if (auto* im = dynamic_cast<Image*>(comp.get()); im && !im->destroyRequested()) planImage(ctx, node, *im);
+    for (auto& ch : node.object->childObjects()) planTree(childNode(node, *ch), ctx);
+}
+
+const bool g_planRegistered = [] {
+    ScenePreload::addScreenPlanner([](const Scene& scene, DrawContext& ctx) {
+        for (auto& root : scene.roots())
+            root->visit([&](GameObject& g) {
+                Canvas* c = g.getComponent<Canvas>();
+                if (!c) return;
+                for (GameObject* p = g.parent(); p; p = p->parent())
+                    if (p->getComponent<Canvas>()) return;  // laid out with the canvas above it
+                planTree(rootNode(*c), ctx);
+            });
+    });
     return true;
 }();
 

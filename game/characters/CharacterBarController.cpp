@@ -347,9 +347,11 @@ void CharacterBarController::OnTouchMoved() {
 
 void CharacterBarController::OnTouchEnded() {
     onTouchMove = false;
-    if (GameManager::Instance().ForUI) return;
-    // The press's own pan claim; an open or close under way keeps its own until its slide ends.
+    // The press's own pan claim goes with the finger, popup or not: a popup that came up during a
+    // scroll must not leave the room frozen once it closes. An open or close under way keeps its
+    // own claim until its slide ends.
     pressPan_.release();
+    if (GameManager::Instance().ForUI) return;
 
     eng::GameObject* held = ItemMover::selectedItem.get();
     if (!held || !held->compareTag(GameNames::CharacterTag) || !barContains(held->transform().position())) return;

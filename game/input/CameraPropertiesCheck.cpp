@@ -22,6 +22,42 @@ float CameraPropertiesCheck::measure(eng::Camera& cam) {
     return eng::Vec3::distance(l, r);
 }
 
+namespace {
+// The walk to the fitted size. The visible width grows linearly with the size, so both walks end.
+// Each stops one step past the target and steps back: coming down it ends on the last size whose
+// width is still above 10.24, going up on the last one whose width is still below it.
+template <class Measure>
+void fit(eng::Camera& cam, Measure measure, bool log) {
+    float d = measure(cam);
+    if (d < CameraPropertiesCheck::kTargetWidth) {
+        for (;;) {
+            d = measure(cam);
+            if (d >= CameraPropertiesCheck::kTargetWidth) {
+                cam.orthographicSize -= CameraPropertiesCheck::kStep;
+                break;
+            }
+            cam.orthographicSize += CameraPropertiesCheck::kStep;
+        }
+    } else if (d > CameraPropertiesCheck::kTargetWidth) {
+        for (;;) {
+            if (d <= CameraPropertiesCheck::kTargetWidth) {
+                cam.orthographicSize += CameraPropertiesCheck::kStep;
+                break;
+            }
+            cam.orthographicSize -= CameraPropertiesCheck::kStep;
+            d = measure(cam);
+            if (log) eng::Log::debug("Camera fit: visible width " + std::to_string(d));
+        }
+    }
+}
+
+float visibleWidth(eng::Camera& cam) {
+    eng::Vec3 l = cam.screenToWorldPoint({0, 0, 10});
+    eng::Vec3 r = cam.screenToWorldPoint({float(eng::Screen::width()), 0, 10});
+    return eng::Vec3::distance(l, r);
+}
+}  // namespace
+
 void CameraPropertiesCheck::start() {
     eng::Camera* cam = mainCam.get();
     if (!cam) return;
@@ -35,37 +71,24 @@ void CameraPropertiesCheck::start() {
         eng::Log::debug("Camera size taken from the settings: " + std::to_string(cameraSize));
         return;
     }
-
-    // The visible width grows linearly with the size, so both walks end. Each stops one step past
-    // the target and steps back: coming down it ends on the last size whose width is still above
-    // 10.24, going up on the last one whose width is still below it.
-    float d = measure(*cam);
-    if (d < kTargetWidth) {
-        for (;;) {
-            d = measure(*cam);
-            if (d >= kTargetWidth) {
-                cam->orthographicSize -= kStep;
-                break;
-            }
-            cam->orthographicSize += kStep;
-        }
-    } else if (d > kTargetWidth) {
-        for (;;) {
-            if (d <= kTargetWidth) {
-                cam->orthographicSize += kStep;
-                break;
-            }
-            cam->orthographicSize -= kStep;
-            d = measure(*cam);
-            eng::Log::debug("Camera fit: visible width " + std::to_string(d));
-        }
-    }
+    fit(*cam, [this](eng::Camera& c) { return measure(c); }, true);
     cameraSize = cam->orthographicSize;
     settings.setFloat(kKey, cameraSize);
     std::string error;
     if (!settings.save(&error)) eng::Log::warning("Camera size not stored: " + error);
     eng::Log::debug("Camera size fitted: " + std::to_string(cameraSize));
     cam->orthographicSize = cameraSize;
+}
+
+float CameraPropertiesCheck::plannedOrthographicSize(const eng::Camera& cam) const {
+    if (mainCam.get() != &cam || eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return 0;
+    if (float stored = eng::Settings::shared().getFloat(kKey); stored != 0) return stored;
+    eng::Camera& c = const_cast<eng::Camera&>(cam);
+    const float before = c.orthographicSize;
+    fit(c, visibleWidth, false);
+    const float planned = c.orthographicSize;
+    c.orthographicSize = before;
+    return planned;
 }
 
 ENG_COMPONENT(CameraPropertiesCheck, "CameraPropertiesCheck", [](auto& t) {

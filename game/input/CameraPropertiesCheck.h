@@ -6,8 +6,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScenePreload.h"
 
-class CameraPropertiesCheck : public eng::Component {
+class CameraPropertiesCheck : public eng::Component, public eng::PlannedCameraSize {
 public:
     static constexpr float kTargetWidth = 10.24f;
     static constexpr float kStep = 0.01f;
@@ -21,6 +22,9 @@ public:
     eng::Ref<eng::Transform> rightSide;
 
     void start() override;
+    // The size start() will give the camera, without touching it or the markers: the room's
+    // pictures are made for it while the room loads.
+    float plannedOrthographicSize(const eng::Camera& cam) const override;
 
 private:
     float measure(eng::Camera& cam);

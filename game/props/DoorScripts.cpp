@@ -3,6 +3,8 @@
 #include "engine/core/Registry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/input/MainScript.h"
 #include "game/shell/SceneFlow.h"
@@ -45,6 +47,36 @@ void DoorScripts::openTheDoor() {
     if (eng::GameObject* c = closeDoor.get()) c->setActive(false);
     if (eng::GameObject* o = openDoor.get()) o->setActive(true);
     if (eng::Button* b = nextButton.get()) b->gameObject().setActive(true);
+    keepButtonInTheDoorway();
+}
+
+void DoorScripts::update() {
+    if (isOpen()) keepButtonInTheDoorway();
+}
+
+void DoorScripts::keepButtonInTheDoorway() {
+    eng::Button* b = nextButton.get();
+    eng::GameObject* o = openDoor.get();
+    eng::Camera* cam = eng::Camera::main();
+    if (!b || !o || !cam) return;
+    eng::SpriteRenderer* sr = o->getComponent<eng::SpriteRenderer>();
+    eng::RectTransform* rt = b->gameObject().getComponent<eng::RectTransform>();
+    eng::Canvas* canvas = b->gameObject().getComponentInParent<eng::Canvas>();
+    if (!sr || !rt || !canvas || canvas->scaleFactor() <= 0) return;
+    // The button's parent fills the canvas; its anchored position is measured from the anchor box's
+    // point under the pivot, so place the button's centre on that point of the doorway.
+    eng::Bounds2D doorway = sr->bounds();
+    if (doorway.empty) return;
+    // In the upper part of the doorway: the door below it and its open leaf still take the press
+    // that closes it.
+    eng::Vec2 c{doorway.center().x, doorway.min.y + 0.7f * doorway.size().y};
+    eng::Vec3 s = cam->worldToScreenPoint({c.x, c.y, 0});
+    eng::Vec2 size = canvas->size();
+    eng::Vec2 box = rt->rectSize();
+    float k = canvas->scaleFactor();
+    eng::Vec2 anchor{size.x * rt->anchorMin.x, size.y * rt->anchorMin.y};
+    eng::Vec2 pivotOffset{(rt->pivot.x - 0.5f) * box.x, (rt->pivot.y - 0.5f) * box.y};
+    rt->setAnchoredPosition({s.x / k - anchor.x + pivotOffset.x, s.y / k - anchor.y + pivotOffset.y});
 }
 
 void DoorScripts::OnTouchBegin(eng::Vec3 screenPosition) {
@@ -71,6 +103,7 @@ void DoorScripts::GoToNextScene() {
     stop = true;
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
     if (SplashController* curtain = SplashController::instance.get()) curtain->CloseSplash();
+    SceneFlow::Preload(nextSceneName);  // the next room is built and drawn while the curtain closes
     startRoutine(goToNext());
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A door to another room. Press the closed door: it opens and shows the button that leads on.
 // Press the open door: it closes and the button hides. The button clicks, closes the scene's
-// curtain and, 2 s later, loads the next room (once, however often it is clicked).
+// curtain and, 2 s later, loads the next room (once, however often it is clicked). While the door
+// is open the button stands in its doorway and goes with it as the room pans, so it never lies over
+// the toys on the floor (and leaves the screen with the door).
 #include <memory>
 #include <string>
 
@@ -29,8 +31,10 @@ public:
     void onEnable() override;
     void onDisable() override;
     void start() override;
+    void update() override;
 
 private:
+    void keepButtonInTheDoorway();
     void openTheDoor();
     void lockTheDoor();
     void GoToNextScene();

@@ -45,6 +45,7 @@ void Loading::start() {
     if (eng::GameObject* t = LoadingAdText.get()) t->setActive(ad);
     if (eng::GameObject* t = LoadingText.get()) t->setActive(!ad);
     isLoading = true;
+    SceneFlow::Preload(SceneToLoad);  // built and drawn ahead while the bar fills
 }
 
 void Loading::update() {
@@ -82,6 +83,7 @@ void LoadingMenuScene::start() {
     if (eng::Device::internetReachable() && GameManager::showAds) showAdPicture();
     fill_ = 0;
     if (eng::Image* bar = fillBar.get()) bar->setFillAmount(0);
+    SceneFlow::Preload(sceneName);  // built and drawn ahead while the bar fills
     eng::Ref<LoadingMenuScene> self(this);
     auto get = [self] { return self ? self->fill_ : 0.f; };
     auto set = [self](float f) {

@@ -48,4 +48,12 @@ std::shared_ptr<eng::AsyncLoad> LoadAsync(const std::string& name) {
     return eng::SceneManager::loadSceneAsync(name);
 }
 
+void Preload(const std::string& name) {
+    if (IsInBuild(name)) eng::SceneManager::preload(name);
+}
+
+void Preload(int buildIndex) {
+    if (IsInBuild(buildIndex)) eng::SceneManager::preload(eng::SceneManager::buildList()[static_cast<size_t>(buildIndex)]);
+}
+
 }  // namespace SceneFlow

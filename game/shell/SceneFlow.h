@@ -19,5 +19,10 @@ bool Load(int buildIndex);
 // Asynchronous load by name; null (with the log line) when the target is unknown. The scene is
 // built aside and only replaces the present one once it is whole.
 std::shared_ptr<eng::AsyncLoad> LoadAsync(const std::string& name);
+// Builds the scene a later load will show and makes its pictures meanwhile (a loading screen's
+// target, a door's next room), so the scene's first frame does not stall. Unknown targets are
+// left to the load to report.
+void Preload(const std::string& name);
+void Preload(int buildIndex);
 
 }  // namespace SceneFlow

@@ -161,3 +161,35 @@ TEST_F(PropTours, HomeCupboardLampAndChestAnswerTheirTouches) {
     EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
     EXPECT_EQ(d["statics"]["CameraController.stop"], false);
 }
+
+// The room's own toys (not only the ones the props came with) fit into the cupboard and the toy chest.
+TEST_F(PropTours, HomeToysGoIntoTheCupboardAndTheChestAndComeOut) {
+    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeContainers.script", "home.json", "Home"), 0);
+    Json closed = dumpq::read(dir / "home_chest_closed.json");
+    // The teapot stands on the cupboard's free shelf; the car is in the chest and locked while it is shut.
+    EXPECT_EQ(fields(closed, "HomeProps/Cupboard/ShelfR/P/Teapot", "Interactable")["isAllowToDrag"], true);
+    EXPECT_EQ(fields(closed, "HomeProps/ToyChest/Inside/P0/Car", "Interactable")["isAllowToDrag"], false);
+    EXPECT_TRUE(active(closed, "HomeProps/ToyChest/Closed"));
+
+    Json d = dumpq::read(dir / "home.json");
+    EXPECT_TRUE(dumpq::has(d, "HomeProps/Cupboard/ShelfR/P/Teapot"));
+    // The car came out again, onto the floor, free to be picked up.
+    EXPECT_EQ(fields(d, "Room/Car", "Interactable")["isAllowToDrag"], true);
+    EXPECT_NEAR(y(d, "Room/Car"), -2.0, 0.3);
+    EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
+    EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
+    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+}
+
+// With the door open, the toys beside it are still toys: the arrow that leads on stands in the
+// doorway and no press on the floor next to it leaves the room.
+TEST_F(PropTours, HomeDoorArrowStandsInTheDoorway) {
+    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeDoor.script", "station.json", "Home"), 0);
+    Json open = dumpq::read(dir / "home_door_open.json");
+    EXPECT_EQ(open["scene"], "Home");
+    EXPECT_TRUE(active(open, "Door/Open"));
+    EXPECT_TRUE(active(open, "Door/DoorCanvas/GoButton"));
+    EXPECT_EQ(dumpq::sounds(open, "SoundManager/effectSource", "pick", true), 1);  // the cake answered the tap
+    Json d = dumpq::read(dir / "station.json");
+    EXPECT_EQ(d["scene"], "Station");
+}

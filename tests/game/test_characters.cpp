@@ -12,6 +12,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
+#include "game/core/Claims.h"
 #include "game/characters/CharacterManager.h"
 #include "game/props/AttacherObjects.h"
 #include "game/props/ClothAttacherObjects.h"
@@ -264,6 +265,26 @@ TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone
     carryFrom(empty(), empty() + eng::Vec3{-4.5f, 0, 0}, 0.1f, 6);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMin(), 1e-3);
     EXPECT_FLOAT_EQ(cam()->transform().position().x, camX);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, AScrollCutShortByAPopupLeavesTheCameraFree) {
+    openBar();
+    eng::Vec3 empty = barPoint(5)->position() + eng::Vec3{0, 0.3f, 0};
+    ASSERT_EQ(occupantName(5), "-");
+    eng::Input::touchDown(0, screenOf(empty));
+    frames(1);
+    eng::Input::touchMove(0, screenOf(empty + eng::Vec3{0.3f, 0, 0}));
+    frames(1);
+    EXPECT_TRUE(CameraController::stop);
+    {
+        // A popup comes up while the finger is still on the bar, and goes once it is lifted.
+        Claim popup = Claim::take(ClaimKind::UI);
+        eng::Input::touchUp(0);
+        frames(1);
+        seconds(0.1f);
+    }
+    EXPECT_FALSE(GameManager::Instance().ForUI);
     EXPECT_TRUE(noClaimLeft());
 }
 

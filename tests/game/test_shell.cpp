@@ -259,6 +259,12 @@ TEST_F(Shell, TheBackKeyLoadsItsTargetOnce) {
     frames(10);
     EXPECT_TRUE(menu);  // no second load replaced the title
     EXPECT_FALSE(eng::SceneManager::loadPending());
+    // The press was made in the room: its release on the title does not ask to leave the game.
+    EXPECT_FALSE(shown("Menu/ExitPopup"));
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    // A press made on the title does.
+    backKey();
+    EXPECT_TRUE(shown("Menu/ExitPopup"));
 }
 
 // ---------------------------------------------------------------- doors and the curtain
