@@ -113,6 +113,15 @@ TEST_F(Props, TappingTheBoxPullsItsItemOutUnderTheFingerUnlessAPopupOrACarriedIt
     EXPECT_TRUE(tissue->isAllowToDrag);
     EXPECT_NEAR(tissue->transform().position().y, -2.2f, 1e-3f);  // dropped onto the floor
     expectUnlocked();
+
+    // The box switched off while a tissue is being pulled out must not keep the room locked.
+    w.down({-2, -0.2f, 0});
+    EXPECT_TRUE(CameraController::stop);
+    box->setActive(false);
+    EXPECT_FALSE(CameraController::stop);
+    w.up();
+    w.seconds(1);
+    expectUnlocked();
 }
 
 TEST_F(Props, BedColliderIsOffWhileSomeoneLiesOnItsSpot) {

@@ -107,6 +107,13 @@ void ForHandItemTapped::update() {
     }
 }
 
+// Switched off mid-tap (the room hides the box, the scene unloads): the release would never be
+// seen here, so the drag and pan locks go now instead of freezing every other item in the room.
+void ForHandItemTapped::onDisable() {
+    claims_.releaseClaims();
+    isTapped = false;
+}
+
 // ---------------- HandlingBedIssue ----------------
 
 void HandlingBedIssue::start() { hasChild = false; }

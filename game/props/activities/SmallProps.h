@@ -48,6 +48,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDisable() override;
 
 private:
     eng::Ref<eng::BoxCollider2D> myCollider;
