@@ -456,8 +456,8 @@ void gameDrop() {
 // The room of idle_frame with the shared item picture on every item (every fifth turned by 15
 // degrees) over a stretched opaque background, drawn in a window of w x h pixels without vertical
 // sync. A sample is one whole frame: input, the engine frame, drawing and presenting.
-// ../shared/bench-assets beside the checkout (a worktree one folder deeper looks a level further
-// up); PP_BENCH_ASSETS names another folder.
+// The pictures live in the team's bench-assets folder, in the shared folder beside the checkout (a
+// worktree one folder deeper looks a level further up); PP_BENCH_ASSETS names another folder.
 std::filesystem::path benchAssets() {
     if (const char* e = SDL_getenv("PP_BENCH_ASSETS"); e && *e) return e;
     std::filesystem::path root(PP_SOURCE_DIR);
