@@ -22,10 +22,6 @@ constexpr float kSlide = 0.8f;
 constexpr float kShuffle = 0.25f;
 constexpr float kTaken = 100.f;
 
-void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
-}
-
 CharacterManager* characterOn(const eng::Transform* point) {
     if (!point || point->childCount() == 0) return nullptr;
     return point->child(0)->gameObject().getComponent<CharacterManager>();
@@ -144,7 +140,7 @@ void CharacterBarController::setButtonInteractable(bool on) {
 }
 
 void CharacterBarController::OpenPanel() {
-    if (SoundManager* sm = SoundManager::instance.get()) playEffect(sm->CharacterScreenInSound);
+    if (SoundManager* sm = SoundManager::instance.get()) SoundManager::Effect(sm->CharacterScreenInSound);
     setButtonInteractable(false);
     // The room does not pan while the bar slides in; the claim goes when the slide ends (or is cut).
     auto slide = std::make_shared<Claim>(Claim::take(ClaimKind::Pan));
@@ -192,7 +188,7 @@ void CharacterBarController::OpenPanel() {
 
 void CharacterBarController::ClosePanel() {
     if (isFirstTime) {
-        if (SoundManager* sm = SoundManager::instance.get()) playEffect(sm->CharacterScreenOutSound);
+        if (SoundManager* sm = SoundManager::instance.get()) SoundManager::Effect(sm->CharacterScreenOutSound);
     } else {
         // The first close puts the room in its start state: at once, silently, and without
         // freezing the camera while the child first looks round.

@@ -26,9 +26,6 @@ namespace {
 constexpr float kPickRadius = 0.1f;
 constexpr float kReleaseDelay = 0.05f;
 
-void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
-}
 }  // namespace
 
 void ItemMover::awake() { instance = this; }
@@ -110,9 +107,9 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
     if (item.compareTag(GameNames::CharacterTag)) {
         // One of the first three voices; a character with fewer says nothing when the draw falls past them.
         int r = eng::Random::range(0, 3);
-        if (role && size_t(r) < role->pickUpVoices().size()) playEffect(role->pickUpVoices()[size_t(r)]);
+        if (role && size_t(r) < role->pickUpVoices().size()) SoundManager::Effect(role->pickUpVoices()[size_t(r)]);
     } else if (chosen->tappingSound) {
-        playEffect(chosen->tappingSound);
+        SoundManager::Effect(chosen->tappingSound);
     }
 
     panClaim_.hold(ClaimKind::Pan);

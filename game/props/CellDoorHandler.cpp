@@ -8,9 +8,6 @@
 #include "game/shell/SoundManager.h"
 
 namespace {
-void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
-}
 void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
     if (eng::GameObject* o = g.get()) o->setActive(on);
 }
@@ -75,7 +72,7 @@ void CellDoorHandler::UnlockCell() {
     setActive(OpenState, true);
     setActive(CloseState, false);
     setActive(Redight, false);
-    playEffect(OpenSound);
+    SoundManager::Effect(OpenSound);
     slideGate(kOpenX, true);
 }
 
@@ -86,7 +83,7 @@ void CellDoorHandler::LockCell() {
     SetContentsFree(AreaToEffect, false, kCellReach);
     setActive(GreenLight, false);
     if (isFirst)
-        playEffect(CloseSound);
+        SoundManager::Effect(CloseSound);
     else
         isFirst = true;
     slideGate(kClosedX, false);

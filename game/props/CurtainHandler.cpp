@@ -16,9 +16,6 @@ namespace {
 constexpr float kUnlockDelay = 0.1f;
 const std::string kUnlockObjects = "UnlockObjects";
 
-void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
-}
 }  // namespace
 
 void CurtainHandler::awake() {
@@ -84,7 +81,7 @@ void CurtainHandler::playState(const std::shared_ptr<eng::AnimationClip>& clip) 
 }
 
 void CurtainHandler::OpenTheLocker() {
-    playEffect(openingSound);
+    SoundManager::Effect(openingSound);
     playState(OpenClip);
     cancelInvoke(kUnlockObjects);
     invoke(kUnlockObjects, kUnlockDelay);
@@ -92,7 +89,7 @@ void CurtainHandler::OpenTheLocker() {
 
 void CurtainHandler::CloseTheLocker() {
     if (isfirst)
-        playEffect(closingSound);
+        SoundManager::Effect(closingSound);
     else
         isfirst = true;
     playState(CloseClip);

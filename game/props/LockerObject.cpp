@@ -18,9 +18,6 @@ constexpr float kTurnSeconds = 1.f;
 constexpr float kUnlockDelay = 0.1f;
 const std::string kUnlockObjects = "UnlockObjects";
 
-void playEffect(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(clip);
-}
 }  // namespace
 
 void LockerObject::awake() {
@@ -119,7 +116,7 @@ void LockerObject::turnTo(float yAngle, bool unlockWhenDone) {
 }
 
 void LockerObject::OpenTheLocker() {
-    playEffect(openingSound);
+    SoundManager::Effect(openingSound);
     if (isAngleBased) {
         turnTo(rotationAngleY, true);
         return;
@@ -133,7 +130,7 @@ void LockerObject::OpenTheLocker() {
 
 void LockerObject::CloseTheLocker() {
     if (isfirst)
-        playEffect(closingSound);
+        SoundManager::Effect(closingSound);
     else
         isfirst = true;
     // An opening still under way must not free the contents after all.

@@ -27,6 +27,10 @@ void SoundManager::awake() { instance = this; }
 
 void SoundManager::PlayEffect(const Clip& clip) { oneShot(effectSource, clip); }
 
+void SoundManager::Effect(const Clip& clip) {
+    if (SoundManager* sm = instance.get()) sm->PlayEffect(clip);
+}
+
 void SoundManager::PlayEffectStop() {
     if (eng::AudioSource* s = effectSource.get()) s->stop();
 }

@@ -30,6 +30,8 @@ public:
     Clip LetsPlay, FireSound, Sitar;
 
     void PlayEffect(const Clip& clip);
+    // PlayEffect on the present scene's sound manager; nothing when the scene has none.
+    static void Effect(const Clip& clip);
     void PlayEffectStop();
     void PlayLoop(const Clip& clip);
     void StopLoop();
