@@ -175,7 +175,7 @@ std::shared_ptr<Sprite> Sprite::make(const std::string& name, const std::string&
     return s;
 }
 
-bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
+bool Sprite::svgRootTag(const std::string& text, size_t& begin, size_t& end) {
     size_t pos = 0;
     for (;;) {
         pos = text.find("<svg", pos);
@@ -184,8 +184,16 @@ bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
         if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
         pos += 4;
     }
-    size_t end = text.find('>', pos);
+    end = text.find('>', pos);
     if (end == std::string::npos) return false;
+    if (end > pos && text[end - 1] == '/') --end;
+    begin = pos;
+    return true;
+}
+
+bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
+    size_t pos = 0, end = 0;
+    if (!svgRootTag(text, pos, end)) return false;
     std::string tag = text.substr(pos, end - pos);
     float fw = 0, fh = 0;
     std::string sw, sh, vb;

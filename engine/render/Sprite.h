@@ -46,6 +46,9 @@ public:
     // Pixel size of an SVG document from its root element (width/height, else viewBox). False when
     // the document gives neither in absolute units.
     static bool svgPixelSize(const std::string& svgText, int& w, int& h);
+    // Where the root element's start tag of an SVG document is: `begin` at its "<svg", `end` at
+    // its closing '>' (on the '/' of a self-closed "<svg .../>"). False when there is none.
+    static bool svgRootTag(const std::string& svgText, size_t& begin, size_t& end);
 
 private:
     struct Uid {
