@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/SvgRegion.h"
 
 namespace eng {
 
@@ -25,7 +26,7 @@ constexpr size_t kMaxBytes = 384u << 20;     // texture memory kept at most
 // Workers that rasterise pictures beside the game's thread: one core is left to the game (a
 // loading screen keeps running meanwhile); a frame that waits for them works with them.
 int rasterWorkers() {
-    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 5);
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 7);
     return n;
 }
 constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised in bands of about this many pixels
@@ -80,6 +81,37 @@ void removeAttribute(std::string& tag, const std::string& name) {
     }
 }
 
+// The user units of the document's picture (x, y, w, h): its root's view box, else its own size.
+bool viewBoxOf(const std::string& text, double vb[4]) {
+    size_t pos = 0, end = 0;
+    if (!Sprite::svgRootTag(text, pos, end)) return false;
+    std::string tag = text.substr(pos, end - pos);
+    size_t v = tag.find("viewBox");
+    if (v == std::string::npos) {
+        int ow = 0, oh = 0;
+        if (!Sprite::svgPixelSize(text, ow, oh)) return false;
+        vb[0] = vb[1] = 0;
+        vb[2] = ow;
+        vb[3] = oh;
+        return true;
+    }
+    size_t q = tag.find_first_of("\"'", v);
+    if (q == std::string::npos) return false;
+    size_t qe = tag.find(tag[q], q + 1);
+    if (qe == std::string::npos) return false;
+    std::string nums = tag.substr(q + 1, qe - q - 1);
+    for (char& c : nums)
+        if (c == ',') c = ' ';
+    const char* p = nums.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* e = nullptr;
+        vb[i] = std::strtod(p, &e);
+        if (e == p) return false;
+        p = e;
+    }
+    return true;
+}
+
 // The SVG document drawn at exactly w x h pixels, its drawing stretched to fill them; with `part`,
 // only those pixels of that picture (x, y, w, h from its top-left corner): the same drawing at the
 // same scale moved by whole pixels, so the parts of a picture put together give the picture.
@@ -91,28 +123,12 @@ std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part
     if (!Sprite::svgRootTag(text, pos, end)) return {};
     std::string tag = text.substr(pos, end - pos);
     double vb[4] = {0, 0, 0, 0};
-    if (size_t v = tag.find("viewBox"); v == std::string::npos) {
+    if (tag.find("viewBox") == std::string::npos) {
         // Without a view box the drawing is in pixels of its own size: give it that box to stretch.
-        int ow = 0, oh = 0;
-        if (!Sprite::svgPixelSize(text, ow, oh)) return {};
-        vb[2] = ow;
-        vb[3] = oh;
-        if (!part) tag += " viewBox=\"0 0 " + std::to_string(ow) + " " + std::to_string(oh) + "\"";
+        if (!viewBoxOf(text, vb)) return {};
+        if (!part) tag += " viewBox=\"0 0 " + std::to_string(int(vb[2])) + " " + std::to_string(int(vb[3])) + "\"";
     } else if (part) {
-        size_t q = tag.find_first_of("\"'", v);
-        if (q == std::string::npos) return {};
-        size_t qe = tag.find(tag[q], q + 1);
-        if (qe == std::string::npos) return {};
-        std::string nums = tag.substr(q + 1, qe - q - 1);
-        for (char& c : nums)
-            if (c == ',') c = ' ';
-        const char* p = nums.c_str();
-        for (double& d : vb) {
-            char* e = nullptr;
-            d = std::strtod(p, &e);
-            if (e == p) return {};
-            p = e;
-        }
+        if (!viewBoxOf(text, vb)) return {};
         removeAttribute(tag, "viewBox");
     }
     removeAttribute(tag, "width");
@@ -156,12 +172,22 @@ SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* p
 
 // Rasterises the pixels `r` of the w x h picture into `dst` at (dx, dy). A part's edge pixels miss
 // what lies past them: the part is drawn a few pixels larger on every side and only its own are
-// kept. False when the document does not suit (the caller rasterises the picture whole).
-bool drawPartInto(const std::string& svgText, int w, int h, SDL_Rect r, SDL_Surface* dst, int dx, int dy) {
+// kept. With the document's `layout`, what cannot reach the part is left out. False when the
+// document does not suit (the caller rasterises the picture whole).
+bool drawPartInto(const std::string& svgText, int w, int h, SDL_Rect r, SDL_Surface* dst, int dx, int dy,
+                  const svg::Layout* layout = nullptr) {
     const int x0 = std::max(0, r.x - kPartMargin), y0 = std::max(0, r.y - kPartMargin);
     const int x1 = std::min(w, r.x + r.w + kPartMargin), y1 = std::min(h, r.y + r.h + kPartMargin);
     SDL_Rect grown{x0, y0, x1 - x0, y1 - y0};
-    SDL_Surface* made = loadSvg(svgText, w, h, &grown);
+    double vb[4];
+    std::string within;
+    if (layout && viewBoxOf(svgText, vb)) {
+        // The grown part in user units, a pixel wider on every side.
+        const double ux = vb[2] / double(w), uy = vb[3] / double(h);
+        within = layout->within({vb[0] + double(x0 - 1) * ux, vb[1] + double(y0 - 1) * uy, vb[0] + double(x1 + 1) * ux,
+                                 vb[1] + double(y1 + 1) * uy});
+    }
+    SDL_Surface* made = loadSvg(within.empty() ? svgText : within, w, h, &grown);
     if (!made) return false;
     SDL_SetSurfaceBlendMode(made, SDL_BLENDMODE_NONE);
     SDL_Rect src{r.x - x0, r.y - y0, r.w, r.h};
@@ -272,6 +298,8 @@ struct SdlCanvas::PartWork {
     int count = 0;
     std::unique_ptr<Part[]> parts;
     std::atomic<int> left{0};  // parts not made yet
+    std::once_flag layoutRead;
+    std::unique_ptr<svg::Layout> layout;  // read by the first part's maker
 
     bool claim(int i) {
         int expected = kTodo;
@@ -280,8 +308,9 @@ struct SdlCanvas::PartWork {
     // Makes part i, claimed by the caller.
     void make(int i) {
         Part& q = parts[size_t(i)];
+        std::call_once(layoutRead, [this] { layout = std::make_unique<svg::Layout>(*svg); });
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, q.r.w, q.r.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (s && !drawPartInto(*svg, w, h, q.r, s, 0, 0)) {
+        if (s && !drawPartInto(*svg, w, h, q.r, s, 0, 0, layout.get())) {
             SDL_FreeSurface(s);
             s = nullptr;
         }
