@@ -62,23 +62,8 @@ bool endsWith(const std::string& s, const char* suffix) {
 
 // Removes attribute `name` (and its quoted value) from the element text `tag`.
 void removeAttribute(std::string& tag, const std::string& name) {
-    size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string::npos) {
-        bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
-        size_t q = pos + name.size();
-        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-        if (startOk && q < tag.size() && tag[q] == '=') {
-            ++q;
-            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
-                size_t e = tag.find(tag[q], q + 1);
-                if (e == std::string::npos) return;
-                tag.erase(pos - 1, e + 1 - (pos - 1));
-                continue;
-            }
-        }
-        pos += name.size();
-    }
+    size_t at, b, e;
+    while (Sprite::svgAttribute(tag, name, 0, at, b, e)) tag.erase(at - 1, e + 1 - (at - 1));
 }
 
 // The user units of the document's picture (x, y, w, h): its root's view box, else its own size.
@@ -86,8 +71,8 @@ bool viewBoxOf(const std::string& text, double vb[4]) {
     size_t pos = 0, end = 0;
     if (!Sprite::svgRootTag(text, pos, end)) return false;
     std::string tag = text.substr(pos, end - pos);
-    size_t v = tag.find("viewBox");
-    if (v == std::string::npos) {
+    size_t at, q, qe;
+    if (!Sprite::svgAttribute(tag, "viewBox", 0, at, q, qe)) {
         int ow = 0, oh = 0;
         if (!Sprite::svgPixelSize(text, ow, oh)) return false;
         vb[0] = vb[1] = 0;
@@ -95,11 +80,7 @@ bool viewBoxOf(const std::string& text, double vb[4]) {
         vb[3] = oh;
         return true;
     }
-    size_t q = tag.find_first_of("\"'", v);
-    if (q == std::string::npos) return false;
-    size_t qe = tag.find(tag[q], q + 1);
-    if (qe == std::string::npos) return false;
-    std::string nums = tag.substr(q + 1, qe - q - 1);
+    std::string nums = tag.substr(q, qe - q);
     for (char& c : nums)
         if (c == ',') c = ' ';
     const char* p = nums.c_str();
@@ -123,7 +104,8 @@ std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part
     if (!Sprite::svgRootTag(text, pos, end)) return {};
     std::string tag = text.substr(pos, end - pos);
     double vb[4] = {0, 0, 0, 0};
-    if (tag.find("viewBox") == std::string::npos) {
+    size_t at, b, e;
+    if (!Sprite::svgAttribute(tag, "viewBox", 0, at, b, e)) {
         // Without a view box the drawing is in pixels of its own size: give it that box to stretch.
         if (!viewBoxOf(text, vb)) return {};
         if (!part) tag += " viewBox=\"0 0 " + std::to_string(int(vb[2])) + " " + std::to_string(int(vb[3])) + "\"";
