@@ -8,6 +8,7 @@
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
@@ -113,6 +114,13 @@ void SettingPopup::start() {
 void SettingPopup::onDestroy() {
     if (paused_) eng::Time::setTimeScale(1);
     paused_ = false;
+}
+
+// The back key closes the open panel, as its close button does, instead of leaving the scene.
+void SettingPopup::update() {
+    if (!isOpen() || !BackPress::Released()) return;
+    BackPress::Take();
+    settingPanelClose();
 }
 
 void SettingPopup::settingPanelOpen() {
