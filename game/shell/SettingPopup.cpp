@@ -12,6 +12,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/SplashController.h"
 
 namespace {
 
@@ -126,6 +127,13 @@ void SettingPopup::update() {
 void SettingPopup::settingPanelOpen() {
     eng::Log::debug(std::string("settings: open asked, GameManager.ForUI = ") + (GameManager::ForUI ? "true" : "false"));
     if (GameManager::ForUI) return;  // another popup holds the screen
+    // The panel is drawn behind the scene's curtain and holds the game still: opened while a door's
+    // curtain closes it would hide there with the curtain and the way on frozen in front of it, so
+    // it waits for the next room; a curtain still opening is opened the rest of the way at once.
+    if (SplashController* curtain = SplashController::instance.get()) {
+        if (curtain->isClosing()) return;
+        curtain->finishOpening();
+    }
     if (eng::GameObject* p = SettingPanelPopup.get()) p->setActive(true);
     if (eng::Button* b = SettingCloseButton.get()) b->interactable = true;
     click(&SoundManager::PopUpOpen);

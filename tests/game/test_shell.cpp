@@ -275,6 +275,33 @@ TEST_F(Shell, OneBackPressLeavesOnceAndIsNotAlsoTheNextScenesPress) {
     }
 }
 
+// The settings panel is drawn behind the curtain and holds the game still. Asked for while the
+// curtain still opens, the curtain is opened at once; asked for while a door's curtain closes, it
+// stays shut, or the child would be left before a frozen curtain with nothing to tap.
+TEST_F(Shell, TheSettingsNeverOpenBehindTheCurtain) {
+    open("Home");
+    auto* curtain = comp<eng::Animator>("SceneCurtain");
+    ASSERT_FALSE(curtain->stateFinished());  // still opening
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_TRUE(shown("SettingsUI/Popup"));
+    EXPECT_TRUE(curtain->stateFinished());
+    click("SettingsUI/Popup/Panel/CloseButton");
+
+    eng::Vec3 at = obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0};
+    tapWorld(at);
+    click("Door/DoorCanvas/GoButton");
+    seconds(0.8f);
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    seconds(1.5f);
+    frames(3);
+    EXPECT_EQ(scene(), "Station");
+    seconds(1.f);
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_TRUE(shown("SettingsUI/Popup"));
+}
+
 TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosingCurtain) {
     open("Home");
     auto* door = comp<DoorScripts>("Door");
