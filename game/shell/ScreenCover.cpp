@@ -45,7 +45,11 @@ void ScreenCover::fit() {
     eng::Vec2 mn, sz;
     sr->localRect(mn, sz);
     eng::Vec3 p = transform().position();
-    float k = CoverScale({p.x, p.y}, mn, sz, cam->visibleRect(), base_);
+    // A little beyond the view: the pictures' outer outlines (a hill's stroked side) stay off-screen.
+    eng::Rect view = cam->visibleRect();
+    float mx = view.w * 0.02f, my = view.h * 0.02f;
+    view = {view.x - mx, view.y - my, view.w + 2 * mx, view.h + 2 * my};
+    float k = CoverScale({p.x, p.y}, mn, sz, view, base_);
     transform().setLocalScale({k, k, transform().localScale().z});
 }
 
