@@ -571,7 +571,9 @@ def level_scene():
     levels.append(tray)
     root = "Levels/TrayLevel"
     scene = {"objects": [
-        obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"}], tag="MainCamera"),
+        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below.
+        obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"},
+                                         {"type": "CameraWidthFit", "minimumWidth": 17.7}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/bg", -20)]),
         sound_manager(),
         bg_sound(),

@@ -945,7 +945,8 @@ TEST_F(Shell, TheRoomsDoorsFormOneLoopAndEveryRoomHasSettingsACurtainAndABackKey
 // ---------------------------------------------------------------- screen shapes
 
 // Phones are wider than 16:9 and tablets narrower: every screen of the shell and the lunch box
-// is drawn to its edges, and every level button of the selection is whole on the screen.
+// is drawn to its edges, the levels are seen across their whole width, and every level button of
+// the selection is whole on the screen.
 TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
     struct Size {
         int w, h;
@@ -971,6 +972,10 @@ TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
             auto* sr = comp<eng::SpriteRenderer>(d.path);
             ASSERT_NE(sr, nullptr);
             EXPECT_TRUE(covers(sr->bounds(), eng::Camera::main()->visibleRect()));
+            // The levels' boxes and plates stand across the whole 16:9 width.
+            if (std::string(d.scene) == "Level1") {
+                EXPECT_GE(eng::Camera::main()->visibleRect().w, 17.7f - 1e-3f);
+            }
             if (std::string(d.scene) != "SelectionScene") continue;
             for (int i = 0; i < 11; ++i) {
                 std::string button = "Canvas/Levels/Level" + std::to_string(i) + "Button";
