@@ -1,8 +1,9 @@
 // The kitchen played headless from its scene file: the juicer with its jug and glasses, the oven,
-// the fire place and the bubble machine.
+// the fire place, the bubble machine and the cruet.
 #include "game/core/Claims.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Kitchen.h"
+#include "game/props/activities/SmallProps.h"
 #include "tests/game/RoomTest.h"
 
 namespace {
@@ -334,4 +335,67 @@ TEST_F(Kitchen, LeavingTheRoomMidJuiceMidBakeLeavesNoClaimAndNothingRunning) {
     seconds(2.5f);
     expectUnlocked();
     EXPECT_EQ(eng::Tweens::activeCount(), 0);
+}
+
+// The cruet's shakers come out into the air and shake whenever the cruet is taken up (a tap takes it
+// up and puts it back), and go back into their holder when the shake ends, even when it was taken up
+// again mid-shake or carried elsewhere.
+TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
+    eng::GameObject* cruet = obj("Room/Table/P1/Cruet");
+    HandlingTwoItems* shakers[] = {comp<HandlingTwoItems>("Room/Table/P1/Cruet/Salt"),
+                                   comp<HandlingTwoItems>("Room/Table/P1/Cruet/Pepper")};
+    seconds(2.f);  // the shake the room opens with is over
+    eng::Vec3 home[2];
+    for (int i = 0; i < 2; ++i) home[i] = shakers[i]->transform().localPosition();
+    auto grains = [&](int i) { return shakers[i]->transform().child(0)->gameObject().activeSelf(); };
+    auto expectShaking = [&](const char* when) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(shakers[i]->isHanded) << when;
+            EXPECT_TRUE(shakers[i]->getComponent<eng::BoxCollider2D>()->enabled()) << when;
+            EXPECT_GT(shakers[i]->transform().localPosition().y, home[i].y + 0.5f) << when;
+            EXPECT_TRUE(grains(i)) << when;
+        }
+    };
+    auto expectHome = [&](const char* when) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(shakers[i]->transform().parent(), &cruet->transform()) << when;
+            EXPECT_FALSE(shakers[i]->isHanded) << when;
+            EXPECT_FALSE(shakers[i]->getComponent<eng::BoxCollider2D>()->enabled()) << when;
+            EXPECT_NEAR((shakers[i]->transform().localPosition() - home[i]).length(), 0, 1e-3f) << when;
+            EXPECT_NEAR(std::remainder(shakers[i]->transform().localRotation().eulerAngles().z, 360.f), 0, 0.5f) << when;
+            EXPECT_FALSE(grains(i)) << when;
+        }
+        EXPECT_TRUE(cruet->getComponent<Interactable>()->isAllowToDrag) << when;
+    };
+    expectHome("at rest");
+    lookAt(0.9f);
+
+    {  // a popup holds the screen: the cruet is not taken up and nothing shakes
+        Claim popup = Claim::take(ClaimKind::UI);
+        tap(at("Room/Table/P1/Cruet"));
+        seconds(0.5f);
+        EXPECT_FALSE(shakers[0]->isHanded);
+    }
+
+    tap(at("Room/Table/P1/Cruet"));
+    seconds(0.5f);
+    expectShaking("after a tap");
+    EXPECT_EQ(cruet->transform().parent(), &obj("Room/Table/P1")->transform()) << "put back where it stood";
+    seconds(1.2f);
+    expectHome("after the tap's shake");
+    expectUnlocked();
+
+    // Carried over the chicken, taken up again mid-shake, and left on the counter.
+    pick(cruet, at("Room/Table/P0/Chicken") + eng::Vec3{0, 1.2f, 0});
+    seconds(0.5f);
+    expectShaking("carried over the chicken");
+    up();
+    seconds(0.4f);
+    pick(cruet, {-4.2f, 0.9f, 0});
+    seconds(0.3f);
+    expectShaking("taken up again mid-shake");
+    up();
+    seconds(2.f);
+    expectHome("after the second shake");
+    expectUnlocked();
 }
