@@ -377,7 +377,7 @@ TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
         EXPECT_FALSE(shakers[0]->isHanded);
     }
 
-    tap(at("Room/Table/P1/Cruet"));
+    tap(at("Room/Table/P1/Cruet/Salt"));  // where a child taps: the shaker standing in the holder
     seconds(0.5f);
     expectShaking("after a tap");
     EXPECT_EQ(cruet->transform().parent(), &obj("Room/Table/P1")->transform()) << "put back where it stood";
