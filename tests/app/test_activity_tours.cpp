@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +92,20 @@ TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
     dumpq::object(drum, "Room/Drum/Ball");
     EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["volume"], 1.0);
     EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["playing"], true);
+    // The towel taken off the line lay on the grass; hung up again anywhere on the line, it hangs in
+    // the middle.
+    dumpq::object(dump("towelgrass.json"), "Room/Towel");
+    Json hung = dump("towel.json");
+    const Json& towel = dumpq::object(hung, "Room/WashingLine/Hanger/Towel")["localPosition"];
+    EXPECT_NEAR(towel[0].get<double>(), 0.0, 1e-3);
+    EXPECT_NEAR(towel[1].get<double>(), 0.0, 1e-3);
+    // The lounger can be touched only while nobody lies on it.
+    EXPECT_EQ(dumpq::component(dump("loungerfree.json"), "Room/Lounger", "BoxCollider2D")["enabled"], true);
+    Json lounger = dump("lounger.json");
+    dumpq::object(lounger, "Room/Lounger/Spot/Teddy");
+    EXPECT_EQ(dumpq::component(lounger, "Room/Lounger", "BoxCollider2D")["enabled"], false);
+    unlocked(lounger);
+
     // The crane's end target went where the hook was pulled, and the arm reached it.
     const Json& target = dumpq::object(end, "Room/Crane/Target")["position"];
     const Json& hook = dumpq::object(end, "Room/Crane/J0/J1/J2/Tip")["position"];
@@ -150,6 +166,23 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
 
     Json drawn = dump("drawn.json");
     EXPECT_NEAR(sprite(drawn, "Room/Easel/Paper/Picture")["color"][3].get<double>(), 1.0, 1e-3);
+
+    Json erased = dump("erased.json");
+    EXPECT_LT(sprite(erased, "Room/Easel/Paper/Picture")["color"][3].get<double>(), 0.01);
+
+    // The props that move by themselves keep moving all through the tour: the disco light changes
+    // colour, the memory card flips, the star blinks.
+    std::set<std::string> lights;
+    std::set<double> cardTurns, starAlphas;
+    for (const char* f : {"drawn.json", "erased.json", "xylophone.json", "teapot.json", "end.json"}) {
+        Json d = dump(f);
+        lights.insert(sprite(d, "Room/DiscoLight")["color"].dump());
+        cardTurns.insert(dumpq::object(d, "Room/MemoryCard")["euler"][1].get<double>());
+        starAlphas.insert(sprite(d, "Room/Star")["color"][3].get<double>());
+    }
+    EXPECT_GE(lights.size(), 2u);
+    EXPECT_GE(cardTurns.size(), 2u);
+    EXPECT_EQ(starAlphas, (std::set<double>{0.0, 1.0}));
 
     Json xylophone = dump("xylophone.json");
     EXPECT_EQ(dumpq::component(xylophone, "Room/Xylophone", "AudioSource")["volume"], 1.0);
