@@ -1,6 +1,7 @@
 // The garden played headless from its scene file: the four steps on a mud patch, in order and out of
 // order, both patches, the can at the tap and over a patch.
 #include "engine/tween/Tween.h"
+#include "game/core/Claims.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Garden.h"
 #include "tests/game/RoomTest.h"
@@ -10,7 +11,7 @@ namespace {
 const eng::Vec3 kDigA{-5.8f, -1.2f, 0}, kDigB{-2.5f, -1.2f, 0};
 const eng::Vec3 kSowA{-5.4f, -1.2f, 0}, kSowB{-2.1f, -1.2f, 0};
 const eng::Vec3 kOverPatchA{-4.2f, -1.1f, 0};  // the can held here has its spout over patch A
-const eng::Vec3 kUnderTap{-10.6f, -2.0f, 0}, kTapHandle{-11.0f, -0.3f, 0};
+const eng::Vec3 kUnderTap{-10.6f, -2.0f, 0}, kTapHandle{-11.15f, 0.2f, 0};  // the red handle on top
 
 struct Garden : room::RoomTest {
     Garden() : RoomTest("Garden") {}
@@ -167,6 +168,11 @@ TEST_F(Garden, TapFillsACanStandingUnderItAndElseMakesAPuddle) {
     lookAt(-7.8f);
     setWater(0, 0);
 
+    {
+        Claim popup = Claim::take(ClaimKind::UI);  // a popup holds the screen: the tap stays off
+        tap(kTapHandle);
+        EXPECT_FALSE(faucet->turnedOn());
+    }
     tap(kTapHandle);
     EXPECT_TRUE(faucet->turnedOn());
     EXPECT_FALSE(wc()->IsFilling);  // no can under it

@@ -68,13 +68,18 @@ struct Kitchen : room::RoomTest {
 
 }  // namespace
 
-TEST_F(Kitchen, JuicerPressDoesNothingWithoutFruitWithoutJugOrWhileTheJugHoldsJuice) {
+TEST_F(Kitchen, JuicerPressDoesNothingWithoutFruitWithoutJugUnderAPopupOrWhileTheJugHoldsJuice) {
     lookAt(-6.7f);
     tap(kJuicerButton);  // no fruit
     EXPECT_FALSE(juicer->juicing());
     EXPECT_TRUE(juicer->isEmpty);
 
     putInJuicer(apple);
+    {
+        Claim popup = Claim::take(ClaimKind::UI);  // a popup holds the screen
+        tap(kJuicerButton);
+        EXPECT_FALSE(juicer->juicing());
+    }
     fillJug(0.2f);  // a jug that still holds juice
     tap(kJuicerButton);
     EXPECT_FALSE(juicer->juicing());

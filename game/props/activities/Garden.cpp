@@ -4,6 +4,7 @@
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
+#include "game/core/GameManager.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/shell/SoundManager.h"
 
@@ -377,7 +378,8 @@ void WaterCanFill::update() {
 
     eng::GameObject* tap = TapToPress.get();
     eng::BoxCollider2D* box = tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
-    if (box && activity::pressedInside(box->bounds())) {
+    // A popup holds the screen: a press on it does not turn the tap behind it.
+    if (box && !GameManager::Instance().ForUI && activity::pressedInside(box->bounds())) {
         if (SoundManager* sm = sound()) sm->PlayEffect(TapClick);
         auto* animator = tap->getComponent<eng::Animator>();
         if (isTurned) {

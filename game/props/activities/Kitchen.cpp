@@ -56,7 +56,8 @@ std::shared_ptr<eng::Sprite> JucierMachine::glassJuiceSprite() const {
 }
 
 void JucierMachine::update() {
-    if (eng::Input::getMouseButtonDown(0)) {
+    // A popup holds the screen: a press on it is not a press on the machine behind it.
+    if (eng::Input::getMouseButtonDown(0) && !GameManager::Instance().ForUI) {
         eng::Vec3 p;
         if (activity::pointerWorld(p)) {
             eng::BoxCollider2D* col = myCollider.get();
