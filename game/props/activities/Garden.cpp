@@ -336,7 +336,11 @@ void CollisionForWater::onTriggerStay2D(eng::Collider2D& other) {
     if (auto* mud = other.gameObject().getComponent<MudDigging>()) mud->FlowerGrowing();
 }
 
-void CollisionForWater::onTriggerExit2D(eng::Collider2D&) {
+// Only the spout leaving the patch stops the pouring: passing over the shovel or a seed bag standing
+// on the patch would otherwise stop it while the spout is still over the soil, and as it never
+// enters the patch anew, the can would not pour there again until carried off and back.
+void CollisionForWater::onTriggerExit2D(eng::Collider2D& other) {
+    if (!other.gameObject().compareTag("MudArea")) return;
     if (WaterCan* wc = WC.get()) wc->StopWatering();
     isTriggered = false;
 }
