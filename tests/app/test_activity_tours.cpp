@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
+TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheFlowers) {
     ASSERT_EQ(play("Garden"), 0);
 
     Json seeded = dump("seeded.json");
@@ -105,6 +105,16 @@ TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
     dumpq::object(lounger, "Room/Lounger/Spot/Teddy");
     EXPECT_EQ(dumpq::component(lounger, "Room/Lounger", "BoxCollider2D")["enabled"], false);
     unlocked(lounger);
+
+    // The second patch grew the yellow flower from a second can of water; the third one is sown
+    // with the purple seeds and covered, ready to be watered.
+    Json yellow = dump("yellow.json");
+    EXPECT_EQ(sprite(yellow, "MudPatchB/Flower")["sprite"], "flower_yellow");
+    EXPECT_NEAR(dumpq::object(yellow, "MudPatchB/Flower")["localScale"][0].get<double>(), 1.0, 1e-3);
+    Json purple = dump("purple.json");
+    EXPECT_EQ(fields(purple, "MudPatchC", "MudDigging")["isReady"], true);
+    EXPECT_EQ(sprite(purple, "MudPatchC/Flower")["sprite"], "flower_purple");
+    unlocked(purple);
 
     // The crane's end target went where the hook was pulled, and the arm reached it.
     const Json& target = dumpq::object(end, "Room/Crane/Target")["position"];
