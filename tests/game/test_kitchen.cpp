@@ -1,5 +1,6 @@
 // The kitchen played headless from its scene file: the juicer with its jug and glasses, the oven,
 // the fire place, the bubble machine and the cruet.
+#include "engine/audio/AudioSystem.h"
 #include "game/core/Claims.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Kitchen.h"
@@ -257,6 +258,31 @@ TEST_F(Kitchen, TheLighterLightsTheFireOnlyOnceWoodLiesThere) {
     expectUnlocked();
 }
 
+// The lighter left lying in front of the fire place, still touching it, when the wood goes in: taken
+// up and held there, it lights the fire, and only once (the crackle is not replayed while held).
+TEST_F(Kitchen, ALighterLyingByTheFireLightsItWhenTakenUpThere) {
+    lookAt(6.9f);
+    eng::GameObject* lighter = obj("Room/Fireplace/Mantel/Lighter");
+    eng::ParticleSystem* flames = fire->Fire.get();
+    carry(lighter, {8.4f, -1.9f, 0});  // let go over the fire place with nothing to burn
+    ASSERT_FALSE(flames->isPlaying());
+    carry(obj("Room/Wood1"), kWoodArea);
+    ASSERT_TRUE(fire->canBurn());
+    eng::Vec3 lying = lighter->transform().position();
+    eng::AudioSystem* audio = eng::AudioSystem::current();
+    ASSERT_NE(audio, nullptr);
+    audio->clearPlayed();
+    pick(lighter, lying + eng::Vec3{0.1f, 0.2f, 0});
+    seconds(0.5f);
+    EXPECT_TRUE(flames->isEmitting());
+    size_t fireSounds = 0;
+    for (auto& p : audio->played()) fireSounds += p.clip == fire->FireSound->name();
+    EXPECT_EQ(fireSounds, 1u);
+    up();
+    seconds(0.8f);
+    expectUnlocked();
+}
+
 TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
     auto* machine = comp<ForBublleMachine>("Room/BubbleMachine");
     lookAt(6.9f);
@@ -403,4 +429,42 @@ TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
     seconds(2.f);
     expectHome("after the second shake");
     expectUnlocked();
+}
+
+// Each machine takes only what it is made for: the teapot does not go into the oven (it would come
+// out as a roast chicken), a glass is no fruit for the juicer, a block is no wood for the fire.
+TEST_F(Kitchen, MachinesTakeOnlyWhatTheyAreMadeFor) {
+    lookAt(-2.0f);
+    tap(kDoorClosed);
+    seconds(0.3f);
+    ASSERT_FALSE(lockerIsClosed(*door()));
+    lookAt(-6.7f);
+    tap(kCapClosed);
+    seconds(0.3f);
+    ASSERT_FALSE(lockerIsClosed(*cap()));
+    struct Case {
+        const char* item;
+        float look;
+        eng::Vec3 to;
+        eng::Transform* spot;
+    } cases[] = {
+        {"Room/Table/P2/Teapot", -1.0f, kOvenInside, oven->OvenPlacingArea.get()},
+        {"Room/Counter/P0/Glass1", -6.7f, kFruitSpot, juicer->JucierChild.get()},
+        {"Room/BlockShelf/P0/BlueBlock", 6.9f, kWoodArea, fire->checkForChild[0]->transform().parent()},
+    };
+    for (const Case& c : cases) {
+        eng::GameObject* item = obj(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        lookAt(c.look);
+        carry(item, c.to);
+        for (eng::Transform* t = item->transform().parent(); t; t = t->parent()) EXPECT_NE(t, c.spot) << c.item;
+        expectUnlocked();
+    }
+    seconds(5.f);
+    EXPECT_FALSE(fire->hasWood());
+    EXPECT_FALSE(oven->ready());
+    // The ones that are made for them still go in.
+    lookAt(-2.0f);
+    carry(chicken, kOvenInside);
+    EXPECT_EQ(chicken->transform().parent(), oven->OvenPlacingArea.get());
 }
