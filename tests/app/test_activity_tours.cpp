@@ -144,6 +144,11 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     EXPECT_EQ(fields(poured, "Room/Counter/P1/Glass2", "FillingGlass")["isFilled"], false);
     EXPECT_EQ(fields(poured, "Room/Juicer", "JucierMachine")["isEmpty"], true);
 
+    Json washed = dump("washed.json");
+    EXPECT_EQ(fields(washed, "Room/Counter/P0/Glass1", "FillingGlass")["isFilled"], false);
+    EXPECT_NEAR(sprite(washed, "Room/Counter/P0/Glass1/Juice")["size"][1].get<double>(), 0.0, 1e-3);
+    unlocked(washed);
+
     Json baking = dump("baking.json");
     EXPECT_EQ(dumpq::component(baking, "Room/Oven/Door", "LockerObject")["enabled"], false);  // inert while baking
     EXPECT_EQ(sprite(baking, "Room/Oven/Inside/P/Chicken")["sprite"], "chicken_raw");

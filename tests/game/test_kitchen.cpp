@@ -468,3 +468,29 @@ TEST_F(Kitchen, MachinesTakeOnlyWhatTheyAreMadeFor) {
     carry(chicken, kOvenInside);
     EXPECT_EQ(chicken->transform().parent(), oven->OvenPlacingArea.get());
 }
+
+// A full glass put into the sink is washed: it shrinks away and comes back empty where it started,
+// ready to be filled again.
+TEST_F(Kitchen, AFullGlassPutInTheSinkComesBackEmptyToItsPlace) {
+    eng::GameObject* g = &glass1->gameObject();
+    eng::Transform* home = g->transform().parent();
+    const eng::Vec3 homeAt = g->transform().position(), size = g->transform().localScale();
+    activity::setLevel(*glass1->MyFillingLayer, FillingGlass::kFull);
+    glass1->isFilled = true;
+    lookAt(-8.0f);
+    carry(g, {-9.95f, -0.1f, 0}, 1.0f);
+    EXPECT_EQ(g->transform().parent(), home);
+    EXPECT_NEAR((g->transform().position() - homeAt).length(), 0, 1e-3f);
+    EXPECT_NEAR(g->transform().localScale().x, size.x, 1e-3f);
+    EXPECT_FALSE(glass1->isFilled);
+    EXPECT_FLOAT_EQ(level(glass1), 0.f);
+    expectUnlocked();
+    // Refilled from the jug like a new one.
+    fillJug(0.5f);
+    juicer->setLayer = 0;
+    pick(jug, kOverGlass1);
+    seconds(1.0f);
+    EXPECT_GT(level(glass1), 0.05f);
+    up();
+    seconds(0.8f);
+}
