@@ -161,13 +161,13 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     Json cruet = dump("cruet.json");
     for (const char* shaker : {"Room/Table/P1/Cruet/Salt", "Room/Table/P1/Cruet/Pepper"}) {
         EXPECT_EQ(fields(cruet, shaker, "HandlingTwoItems")["isHanded"], true) << shaker;
-        EXPECT_GT(dumpq::object(cruet, shaker)["localPosition"][1].get<double>(), 1.0) << shaker;
+        EXPECT_GT(dumpq::object(cruet, shaker)["localPosition"][1].get<double>(), 0.65) << shaker;
         EXPECT_EQ(dumpq::object(cruet, std::string(shaker) + "/Grains")["active"], true) << shaker;
     }
     Json cruetBack = dump("cruetback.json");
     EXPECT_EQ(fields(cruetBack, "Room/Table/P1/Cruet/Salt", "HandlingTwoItems")["isHanded"], false);
     EXPECT_NEAR(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Pepper")["localPosition"][0].get<double>(), 0.3, 1e-3);
-    EXPECT_NEAR(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Pepper")["localPosition"][1].get<double>(), 0.5, 1e-3);
+    EXPECT_NEAR(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Pepper")["localPosition"][1].get<double>(), 0.15, 1e-3);
     EXPECT_EQ(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Salt/Grains")["active"], false);
     unlocked(cruetBack);
 

@@ -368,14 +368,14 @@ TEST_F(Kitchen, LeavingTheRoomMidJuiceMidBakeLeavesNoClaimAndNothingRunning) {
     EXPECT_EQ(eng::Tweens::activeCount(), 0);
 }
 
-// The cruet's shakers come out into the air and shake whenever the cruet is taken up (a tap takes it
-// up and puts it back), and go back into their holder when the shake ends, even when it was taken up
-// again mid-shake or carried elsewhere.
-TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
+// The cruet's shakers come out into the air and shake whenever the cruet is put down on the table
+// or the counter (a tap takes it up and puts it back), and go back into their holder when the shake
+// ends. Carried, they stay in it, so the child never carries a cruet taller than it looks at rest;
+// taken up mid-shake, they are back in it at once.
+TEST_F(Kitchen, PuttingTheCruetDownShakesItsSaltAndPepperOutAndBackIntoIt) {
     eng::GameObject* cruet = obj("Room/Table/P1/Cruet");
     HandlingTwoItems* shakers[] = {comp<HandlingTwoItems>("Room/Table/P1/Cruet/Salt"),
                                    comp<HandlingTwoItems>("Room/Table/P1/Cruet/Pepper")};
-    seconds(2.f);  // the shake the room opens with is over
     eng::Vec3 home[2];
     for (int i = 0; i < 2; ++i) home[i] = shakers[i]->transform().localPosition();
     auto grains = [&](int i) { return shakers[i]->transform().child(0)->gameObject().activeSelf(); };
@@ -396,7 +396,6 @@ TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
             EXPECT_NEAR(std::remainder(shakers[i]->transform().localRotation().eulerAngles().z, 360.f), 0, 0.5f) << when;
             EXPECT_FALSE(grains(i)) << when;
         }
-        EXPECT_TRUE(cruet->getComponent<Interactable>()->isAllowToDrag) << when;
     };
     expectHome("at rest");
     lookAt(0.9f);
@@ -404,30 +403,33 @@ TEST_F(Kitchen, TakingUpTheCruetShakesItsSaltAndPepperOutAndBackIntoIt) {
     {  // a popup holds the screen: the cruet is not taken up and nothing shakes
         Claim popup = Claim::take(ClaimKind::UI);
         tap(at("Room/Table/P1/Cruet"));
-        seconds(0.5f);
-        EXPECT_FALSE(shakers[0]->isHanded);
+        seconds(0.6f);
+        expectHome("under a popup");
     }
 
     tap(at("Room/Table/P1/Cruet/Salt"));  // where a child taps: the shaker standing in the holder
-    seconds(0.5f);
+    seconds(0.6f);
     expectShaking("after a tap");
     EXPECT_EQ(cruet->transform().parent(), &obj("Room/Table/P1")->transform()) << "put back where it stood";
     seconds(1.2f);
     expectHome("after the tap's shake");
+    EXPECT_TRUE(cruet->getComponent<Interactable>()->isAllowToDrag);
     expectUnlocked();
 
-    // Carried over the chicken, taken up again mid-shake, and left on the counter.
+    // Carried over the chicken it stays as it is; put down by it on the table, it shakes.
     pick(cruet, at("Room/Table/P0/Chicken") + eng::Vec3{0, 1.2f, 0});
     seconds(0.5f);
-    expectShaking("carried over the chicken");
+    expectHome("carried");
     up();
-    seconds(0.4f);
-    pick(cruet, {-4.2f, 0.9f, 0});
-    seconds(0.3f);
-    expectShaking("taken up again mid-shake");
+    seconds(0.6f);
+    expectShaking("put down by the chicken");
+    pick(cruet, {0.0f, 0.5f, 0});
+    expectHome("taken up again mid-shake");
+    moveTo({-1.6f, -2.0f, 0});  // and let go on the floor: no shake there
     up();
     seconds(2.f);
-    expectHome("after the second shake");
+    expectHome("on the floor");
+    EXPECT_EQ(cruet->transform().parent(), &obj("Room")->transform());
     expectUnlocked();
 }
 
