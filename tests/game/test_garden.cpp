@@ -304,6 +304,10 @@ TEST_F(Garden, TheThirdPatchGrowsTheFlowerOfItsOwnBag) {
     up();
     seconds(1.0f);
     EXPECT_NEAR(flowerScale(mudC), 1.f, 1e-3f);
+    // Grown, it stands clear of the towel on the washing line above it.
+    eng::Bounds2D flower = mudC->Flower->getComponent<eng::SpriteRenderer>()->bounds();
+    eng::Bounds2D towel = obj("Room/WashingLine/Hanger/Towel")->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_LT(flower.max.y, towel.min.y);
     EXPECT_FALSE(mudA->isDigged);  // the other patches were never touched
     EXPECT_FALSE(mudB->isDigged);
     expectUnlocked();
