@@ -50,6 +50,13 @@ public:
         }
         cv_.notify_one();
     }
+    void hold(bool on) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            held_ = on;
+        }
+        cv_.notify_one();
+    }
     ~RenderWorker() {
         {
             std::lock_guard<std::mutex> lock(m_);
@@ -65,7 +72,7 @@ private:
             std::shared_ptr<AudioClip::Job> job;
             {
                 std::unique_lock<std::mutex> lock(m_);
-                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                cv_.wait(lock, [this] { return stop_ || (!held_ && !queue_.empty()); });
                 if (stop_) return;  // what is left is rendered by whoever needs it, if anyone
                 job = std::move(queue_.front());
                 queue_.pop_front();
@@ -79,6 +86,7 @@ private:
     std::deque<std::shared_ptr<AudioClip::Job>> queue_;
     std::thread thread_;
     bool stop_ = false;
+    bool held_ = false;
 };
 RenderWorker& worker() {
     static RenderWorker w;
@@ -124,6 +132,7 @@ void AudioClip::renderInBackground() const {
 }
 
 void AudioClip::setRenderAhead(bool on) { g_renderAhead = on; }
+void AudioClip::holdRenderWorker(bool hold) { worker().hold(hold); }
 int AudioClip::recipesRendered() { return g_rendered; }
 double AudioClip::renderSeconds() { return double(g_renderNanos.load()) * 1e-9; }
 

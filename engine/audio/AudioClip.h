@@ -3,9 +3,10 @@
 // from a recipe (content/sounds/NAME.json). A recipe is checked when the clip loads (its errors and
 // its length are known then) and rendered only when its samples are first needed: never for the
 // silent output, which only keeps time. With an audible output, recipes render one after another
-// on a worker thread as they load (see setRenderAhead), so a first play does not wait; a sound
-// needed before the worker reached it is rendered at once by the thread that needs it. Clips hold no device data: the
-// mixer back end makes its own copy in the device's format.
+// on a worker thread as they load (see setRenderAhead), so a first play does not wait. The audio
+// system never asks for samples that are not rendered: it queues the clip and starts it once ready
+// (AudioSystem.h); anyone else who calls samples() first renders it there and then. Clips hold no
+// device data: the mixer back end makes its own copy in the device's format.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ public:
     static void setRenderAhead(bool on);
     // Recipes rendered so far in this process and the time spent on them (for measurements).
     static int recipesRendered();
+    // Held: the worker starts no recipe until released (tests: a clip that stays unready).
+    static void holdRenderWorker(bool hold);
     static double renderSeconds();
 
     struct Job;  // a recipe queued for the worker (AudioClip.cpp)

@@ -33,6 +33,7 @@ void AudioSource::stopMainVoice() {
         if (AudioSystem* sys = AudioSystem::current()) sys->out().stop(voice_);
     voice_ = -1;
     voiceLoops_ = false;
+    voiceWaiting_ = false;
     playing_ = false;
     position_ = 0;
     playingClip_.reset();
@@ -54,8 +55,7 @@ void AudioSource::play() {
     position_ = 0;
     playingClip_ = clip;
     if (sys) {
-        voice_ = sys->out().start(clip, loop, volume_);
-        voiceLoops_ = loop;
+        sys->startMainVoice(*this);
         sys->record(*this, *clip, false);
         sys->track(*this);
     }

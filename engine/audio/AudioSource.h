@@ -54,6 +54,7 @@ private:
     float position_ = 0;  // seconds into playingClip_
     int voice_ = -1;      // output voice of the main clip
     bool voiceLoops_ = false;  // the output voice was started looping
+    bool voiceWaiting_ = false;  // the voice waits for its clip's samples (see AudioSystem.h)
     std::shared_ptr<AudioClip> playingClip_;
 };
 

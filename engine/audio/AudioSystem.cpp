@@ -23,6 +23,7 @@ public:
     void pause(int) override {}
     void resume(int) override {}
     void setVolume(int, float) override {}
+    bool needsSamples() const override { return false; }
 };
 
 AudioSource* sourceOf(ObjectId id) { return dynamic_cast<AudioSource*>(ObjectTable::get(id)); }
@@ -62,7 +63,10 @@ AudioSystem::~AudioSystem() {
     AudioClip::setRenderAhead(false);
     // Sources still alive (persistent objects freed later) must not reach a dead output.
     for (ObjectId id : tracked_)
-        if (AudioSource* s = sourceOf(id)) s->voice_ = -1;
+        if (AudioSource* s = sourceOf(id)) {
+            s->voice_ = -1;
+            s->voiceWaiting_ = false;
+        }
     oneShots_.clear();
     output_.reset();
     if (g_current == this) g_current = nullptr;
@@ -103,11 +107,25 @@ int AudioSystem::oneShotCount(const AudioSource& src) const {
     return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(), [&](const OneShot& o) { return o.source == src.id(); }));
 }
 
+bool AudioSystem::readyToStart(const AudioClip& clip) {
+    if (!out().needsSamples() || clip.rendered()) return true;
+    clip.renderInBackground();  // once only: a clip queued or being rendered is left as it is
+    return false;
+}
+
+void AudioSystem::startMainVoice(AudioSource& src) {
+    src.voiceWaiting_ = !readyToStart(*src.playingClip_);
+    if (src.voiceWaiting_) return;
+    src.voice_ = out().start(src.playingClip_, src.loop, src.volume());
+    src.voiceLoops_ = src.loop;
+}
+
 void AudioSystem::addOneShot(AudioSource& src, std::shared_ptr<AudioClip> clip, float volumeScale) {
     OneShot o;
     o.source = src.id();
     o.volumeScale = std::max(0.f, volumeScale);
-    o.voice = out().start(clip, false, clamp01(src.volume() * o.volumeScale));
+    o.waiting = !readyToStart(*clip);
+    if (!o.waiting) o.voice = out().start(clip, false, clamp01(src.volume() * o.volumeScale));
     record(src, *clip, true);
     o.clip = std::move(clip);
     oneShots_.push_back(std::move(o));
@@ -142,12 +160,18 @@ void AudioSystem::run(FramePhase, float) {
     for (ObjectId id : tracked_) {
         AudioSource* s = sourceOf(id);
         if (!s || !s->playing_ || s->paused_ || !s->playingClip_) continue;
+        if (s->voiceWaiting_) {
+            if (!s->loop && s->position_ > kLateStartSeconds)
+                s->voiceWaiting_ = false;  // too late to be heard: the state goes on silently
+            else if (s->playingClip_->rendered())
+                startMainVoice(*s);
+        }
         const float len = s->playingClip_->length();
         s->position_ += dt;
         if (s->position_ < len) continue;
         if (s->loop && len > 0) {
             s->position_ = std::fmod(s->position_, len);
-            if (!s->voiceLoops_) {  // looping was switched on while a single pass played
+            if (!s->voiceLoops_ && !s->voiceWaiting_) {  // looping was switched on while a single pass played
                 if (s->voice_ >= 0) out().stop(s->voice_);
                 s->voice_ = out().start(s->playingClip_, true, s->volume());
                 s->voiceLoops_ = true;
@@ -157,14 +181,24 @@ void AudioSystem::run(FramePhase, float) {
         }
     }
     std::erase_if(oneShots_, [&](OneShot& o) {
-        if (!sourceOf(o.source)) {
+        AudioSource* src = sourceOf(o.source);
+        if (!src) {
             if (o.voice >= 0) out().stop(o.voice);
             return true;
         }
         if (o.paused) return false;
+        if (o.waiting) {
+            if (o.position > kLateStartSeconds) {
+                o.waiting = false;  // too late to be heard: dropped, its time still runs out
+            } else if (o.clip->rendered()) {
+                o.waiting = false;
+                o.startedLate = true;
+                o.voice = out().start(o.clip, false, clamp01(src->volume() * o.volumeScale));
+            }
+        }
         o.position += dt;
         if (o.position < o.clip->length()) return false;
-        if (o.voice >= 0) out().stop(o.voice);
+        if (o.voice >= 0 && !o.startedLate) out().stop(o.voice);
         return true;
     });
     std::erase_if(tracked_, [&](ObjectId id) {

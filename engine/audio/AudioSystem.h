@@ -11,6 +11,13 @@
 // A missing sound device is not an error: the mixer falls back to SDL's "dummy" driver, or to
 // silence, with one log line.
 //
+// A recipe clip asked to play before its samples exist is not rendered by the thread that asked:
+// it goes to the rendering worker and its voice starts on the first frame it is ready (from its
+// beginning, so a loop is heard whole). A clip that does not loop and is still not ready
+// kLateStartSeconds after it was asked for is dropped: a click heard late is worse than none. The
+// source's state (position, end, loop) runs from the moment it was asked either way, and stopping it
+// first means its voice never starts.
+//
 // Everything played is recorded (time, source object path, clip, one-shot) for tests and for the
 // state dump section "sounds".
 #include <memory>
@@ -34,6 +41,9 @@ public:
     virtual void pause(int voice) = 0;
     virtual void resume(int voice) = 0;
     virtual void setVolume(int voice, float volume) = 0;
+    // Whether the output plays samples, so a clip must be rendered before it starts (the silent
+    // output only keeps time and never needs them).
+    virtual bool needsSamples() const { return true; }
 };
 
 struct PlayedSound {
@@ -50,6 +60,7 @@ public:
     static void setBackendPreference(Backend b);
     static Backend backendPreference();
     static constexpr int kMixerChannels = 64;
+    static constexpr float kLateStartSeconds = 0.25f;
 
     AudioSystem();
     ~AudioSystem() override;
@@ -79,6 +90,8 @@ private:
         float volumeScale = 1;
         bool paused = false;
         int voice = -1;
+        bool waiting = false;     // its clip is being rendered: the voice starts once it is ready
+        bool startedLate = false; // its voice began after the state did: it ends by itself
     };
     void track(AudioSource& src);
     void record(const AudioSource& src, const AudioClip& clip, bool oneShot);
@@ -86,6 +99,11 @@ private:
     void stopOneShots(const AudioSource& src);
     void pauseOneShots(const AudioSource& src, bool pause);
     void applyVolume(const AudioSource& src);
+    // Starts the main voice of `src` (its playing clip, its loop flag), or leaves it waiting for the
+    // clip's samples from the rendering worker.
+    void startMainVoice(AudioSource& src);
+    // Whether `clip` can start on the output now; if not, it is queued for the rendering worker.
+    bool readyToStart(const AudioClip& clip);
     AudioOutput& out() { return *output_; }
 
     std::unique_ptr<AudioOutput> output_;

@@ -210,6 +210,77 @@ TEST_F(AudioTest, OutputFollowsPauseStopAndTheLoopFlag) {
     EXPECT_TRUE(voices[1].stopped);
 }
 
+// A recipe clip that nobody has rendered yet; the worker is held so it stays so until the test
+// renders it (samples()), as if the worker were busy with another sound.
+std::shared_ptr<AudioClip> unrenderedClip(const std::string& name, float seconds) {
+    std::string err;
+    auto plan = SoundRecipe::planText(R"({"parts":[{"freq":330,"dur":)" + std::to_string(seconds) + R"(,"release":0}]})",
+                                      name + ".json", err);
+    EXPECT_NE(plan, nullptr) << err;
+    return std::make_shared<AudioClip>(name, plan);
+}
+struct HeldRenderWorker {
+    HeldRenderWorker() { AudioClip::holdRenderWorker(true); }
+    ~HeldRenderWorker() { AudioClip::holdRenderWorker(false); }
+};
+
+// Asking to play a clip that is not rendered never renders it on the asking thread: its voice
+// starts on the first frame after it is ready, once however often it was asked, and never when
+// the source was stopped first. The record still says what was asked, when.
+TEST_F(AudioTest, AClipNotRenderedYetStartsWhenReadyAndOnlyIfStillWanted) {
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    HeldRenderWorker held;
+    auto music = unrenderedClip("music", 2.f);
+    auto* src = makeSource("Music", music, true);
+    run(0.1f);
+    src->play();
+    src->play();  // asked again before it is ready
+    run(0.2f);
+    EXPECT_FALSE(music->rendered());  // not on this thread
+    EXPECT_TRUE(voices.empty());
+    EXPECT_TRUE(src->isPlaying());
+    music->samples();  // ready now
+    run(kFrame);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].clip, "music");
+    EXPECT_TRUE(voices[0].loop);
+    ASSERT_EQ(audio().played().size(), 2u);
+    EXPECT_NEAR(audio().played()[0].time, 0.1f, 1e-3f);
+
+    auto door = unrenderedClip("door", 2.f);
+    auto* other = makeSource("Door", door, true);
+    other->play();
+    run(0.1f);
+    other->stop();
+    door->samples();
+    run(0.5f);
+    EXPECT_EQ(voices.size(), 1u);  // stopped before it was ready: never heard
+    EXPECT_EQ(audio().played().size(), 3u);
+}
+
+// A one-shot starts once ready if that is soon enough after it was asked, else it is dropped; its
+// time runs from the moment it was asked either way.
+TEST_F(AudioTest, ALateOneShotStartsSoonOrNotAtAll) {
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    HeldRenderWorker held;
+    auto* src = makeSource("Bell", makeClip("unused", 1.f));
+    auto soon = unrenderedClip("soon", 0.5f), late = unrenderedClip("late", 0.5f);
+    src->playOneShot(soon);
+    src->playOneShot(late);
+    run(0.1f);
+    soon->samples();
+    run(AudioSystem::kLateStartSeconds);
+    late->samples();
+    run(kFrame);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].clip, "soon");
+    EXPECT_EQ(audio().oneShotCount(*src), 2);
+    run(0.3f);
+    EXPECT_EQ(audio().oneShotCount(*src), 0);  // both ended on time
+    EXPECT_EQ(voices.size(), 1u);
+    EXPECT_EQ(audio().played().size(), 2u);
+}
+
 TEST_F(AudioTest, ReassigningTheClipWhilePlayingKeepsTheSourcePlaying) {
     auto* src = makeSource("Loop", makeClip("water", 1.f), true);
     src->play();
