@@ -29,10 +29,9 @@ double frameBudgetMs() {
 }
 
 // Collects the sprites a scene's renderers draw, in output pixels; everything else is left out.
-class PlanCollector final : public DrawContext {
+class PlanCollector final : public ScenePreload::PlanContext {
 public:
     Affine space{};
-    bool firstFrame = true;  // what is drawn now is in the scene's first frame
     std::vector<SdlCanvas::SpriteUse> uses;
     std::vector<uint64_t> seen;  // sprites with a planned draw
 
@@ -77,7 +76,7 @@ void planRenderers(const GameObject& top, PlanCollector& out, const Bounds2D* vi
         for (auto& c : g.components())
             if (auto* r = dynamic_cast<Renderer2D*>(c.get()); r && !r->destroyRequested()) {
                 Bounds2D b = view ? r->bounds() : Bounds2D{};
-                out.firstFrame = view && !b.empty && b.intersects(*view);
+                out.firstFrame = view && !b.empty && b.intersects(*view) && ScenePreload::shownAtStart(g, r);
                 r->drawPlanned(out);
             }
     });
@@ -134,7 +133,10 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
     out.space = Affine{};
     out.space.m[1][1] = -1;
     out.space.t = {view.x, view.y + view.h, 0};
-    for (auto& p : screenPlanners()) p(scene, out);
+    for (auto& p : screenPlanners()) {
+        p(scene, out);
+        out.firstFrame = true;
+    }
     // Sprites the scene refers to but does not draw yet (a sprite swapped in later, a particle's
     // picture in a template): at the camera's scale, one sprite pixel per 1/ppu world unit.
     if (k > 0)
@@ -207,6 +209,13 @@ const bool g_installed = [] {
 }();
 
 }  // namespace
+
+bool ScenePreload::shownAtStart(const GameObject& obj, const Component* c) {
+    if (c && !c->enabled()) return false;
+    for (const GameObject* g = &obj; g; g = g->parent())
+        if (!g->activeSelf()) return false;
+    return true;
+}
 
 void ScenePreload::addScreenPlanner(ScreenPlanner p) { screenPlanners().push_back(std::move(p)); }
 void ScenePreload::setEnabled(bool on) { g_enabled = on; }

@@ -20,6 +20,8 @@
 namespace eng {
 
 class Camera;
+class Component;
+class GameObject;
 class Scene;
 
 // A component of a scene that sets the orthographic size of the scene's camera once the scene
@@ -36,9 +38,20 @@ class ScenePreload {
 public:
     static constexpr double kPreloadBudgetMs = 4.0;
 
+    // Where a plan is drawn: a planner says of each draw whether the scene's first frame shows it.
+    // Pictures of the first frame are made before it; the others (a popup that opens later, an
+    // object switched off) after it, on the workers.
+    class PlanContext : public DrawContext {
+    public:
+        bool firstFrame = true;
+    };
+    // Whether `obj` and every object above it are active, and `c` (if any) enabled: what the
+    // scene's first frame can show, for a scene that is not live yet.
+    static bool shownAtStart(const GameObject& obj, const Component* c = nullptr);
+
     // What a module draws on screen for a scene that does not run yet (the UI's canvases), in
     // screen pixels from the lower-left corner of the game view.
-    using ScreenPlanner = std::function<void(const Scene&, DrawContext&)>;
+    using ScreenPlanner = std::function<void(const Scene&, PlanContext&)>;
     static void addScreenPlanner(ScreenPlanner p);
 
     // One planned picture: a sprite and the pixel size it will be drawn at.

@@ -164,8 +164,8 @@ const bool g_passRegistered = [] {
 }();
 
 // What a scene's canvases will draw, for pictures made ahead: every image, shown or hidden yet
-// (a popup opened later), at its full fill.
-void planImage(DrawContext& ctx, const UiNode& n, const Image& im) {
+// (a popup opened later: made after the first frame), at its full fill.
+void planImage(ScenePreload::PlanContext& ctx, const UiNode& n, const Image& im) {
     if (!im.sprite || n.rectSize.x <= 0 || n.rectSize.y <= 0) return;
     const Sprite& s = *im.sprite;
     float noClip = n.rectMin.x + n.rectSize.x + 1;
@@ -175,14 +175,17 @@ void planImage(DrawContext& ctx, const UiNode& n, const Image& im) {
         spritemesh::drawSimple(ctx, s, n.toScreen, n.rectMin, n.rectSize, {1, 1, 1, 1}, noClip);
 }
 
-void planTree(const UiNode& node, DrawContext& ctx) {
+void planTree(const UiNode& node, ScenePreload::PlanContext& ctx) {
     for (auto& comp : node.object->components())
-        if (auto* im = dynamic_cast<Image*>(comp.get()); im && !im->destroyRequested()) planImage(ctx, node, *im);
+        if (auto* im = dynamic_cast<Image*>(comp.get()); im && !im->destroyRequested()) {
+            ctx.firstFrame = ScenePreload::shownAtStart(*node.object, im);
+            planImage(ctx, node, *im);
+        }
     for (auto& ch : node.object->childObjects()) planTree(childNode(node, *ch), ctx);
 }
 
 const bool g_planRegistered = [] {
-    ScenePreload::addScreenPlanner([](const Scene& scene, DrawContext& ctx) {
+    ScenePreload::addScreenPlanner([](const Scene& scene, ScenePreload::PlanContext& ctx) {
         for (auto& root : scene.roots())
             root->visit([&](GameObject& g) {
                 Canvas* c = g.getComponent<Canvas>();

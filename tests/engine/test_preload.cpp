@@ -38,7 +38,7 @@ std::string square(int px, const char* fill) {
 }
 
 // "Room": a wall in view, a toy on a shelf that is off and out of view, a probe that refers to a
-// sprite and a template, and a badge on a canvas. Six pictures in all.
+// sprite and a template, and on a canvas a badge and a popup that is closed. Seven pictures in all.
 const char* kRoom = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
    "components": [{"type": "Camera", "orthographicSize": 5}]},
@@ -49,7 +49,10 @@ const char* kRoom = R"({"objects": [
   {"name": "Hud", "components": [{"type": "Canvas", "referenceResolution": [200, 100]}], "children": [
     {"name": "Badge", "components": [
       {"type": "RectTransform", "anchorMin": [0.1, 0.8], "anchorMax": [0.1, 0.8], "sizeDelta": [30, 30]},
-      {"type": "Image", "sprite": "badge"}]}]}
+      {"type": "Image", "sprite": "badge"}]},
+    {"name": "Popup", "active": false, "components": [
+      {"type": "RectTransform", "anchorMin": [0.75, 0.5], "anchorMax": [0.75, 0.5], "sizeDelta": [40, 40]},
+      {"type": "Image", "sprite": "panel"}]}]}
 ]})";
 
 const char* kSparkler = R"({"name": "Sparkler",
@@ -65,6 +68,7 @@ protected:
         writeContent("sprites/toy.svg", square(100, "#00ff00"));
         writeContent("sprites/swap.svg", square(100, "#0000ff"));
         writeContent("sprites/badge.svg", square(60, "#ffff00"));
+        writeContent("sprites/panel.svg", square(80, "#00ffff"));
         writeContent("sprites/star.svg", square(50, "#ffffff"));
         writeContent("sprites/spark.svg", square(40, "#ff00ff"));
         writeContent("templates/Sparkler.json", kSparkler);
@@ -116,7 +120,7 @@ TEST_F(PreloadTest, AnAsynchronousLoadMakesThePicturesBeforeTheSceneIsShown) {
     ASSERT_TRUE(op->isDone);
     EXPECT_FALSE(op->failed);
     EXPECT_EQ(SceneManager::activeScene()->name(), "Room");
-    EXPECT_EQ(Graphics::rasterisations() - before, 6) << "every picture of the room, once";
+    EXPECT_EQ(Graphics::rasterisations() - before, 7) << "every picture of the room, once";
     const long loaded = Graphics::rasterisations();
     showEverything();
     EXPECT_EQ(Graphics::rasterisations(), loaded) << "nothing is rasterised once the room runs";
@@ -192,6 +196,32 @@ TEST_F(PreloadTest, ASynchronousLoadHasItsPicturesBeforeItsFirstFrame) {
     EXPECT_GT(all, loaded);
     showEverything();
     EXPECT_EQ(Graphics::rasterisations(), all);
+}
+
+// What the first frame of a scene shown at once does not show (a closed popup) is made after it,
+// by the workers; a popup opened right after that frame, before they are done, is whole at once.
+TEST_F(PreloadTest, AClosedPopupIsMadeAfterTheFirstFrameAndWholeWhenOpenedAtOnce) {
+    const Rgba8 kCyan{0, 255, 255, 255};
+    for (bool openAtOnce : {true, false}) {
+        SCOPED_TRACE(openAtOnce ? "opened right after the first frame" : "opened once the rest has come");
+        frame();
+        SceneManager::loadScene("Room");
+        engine.step(1.f / 60.f);
+        camera = Camera::main();
+        const long loaded = Graphics::rasterisations();
+        Graphics::renderFrame();
+        EXPECT_EQ(Graphics::rasterisations(), loaded) << "the first frame had its pictures";
+        if (!openAtOnce) frame();  // the rest of the pictures come in
+        const long before = Graphics::rasterisations();
+        SceneManager::activeScene()->find("Hud")->transform().find("Popup")->gameObject().setActive(true);
+        Graphics::renderFrame();
+        for (auto [x, y] : {std::pair{150.f, 50.f}, {132.f, 32.f}, {168.f, 68.f}, {132.f, 68.f}, {168.f, 32.f}})
+            EXPECT_TRUE(near(atScreen(x, y), kCyan)) << x << "," << y;
+        EXPECT_EQ(Graphics::rasterisations(), before + (openAtOnce ? 1 : 0))
+            << "made there and then only when the first frame's pictures were all there was";
+        SceneManager::loadScene("Other");
+        engine.step(1.f / 60.f);
+    }
 }
 
 TEST_F(PreloadTest, ASpriteThatCannotBeDrawnDoesNotStopTheLoad) {
