@@ -45,6 +45,8 @@ private:
     void RefitCollider();
     void hideFirstChild();
     void settleOnGround();
+    // Lies on the floor of that ground: the ground's sibling, at its own size.
+    void standOn(const eng::Collider2D& ground);
     bool isFoldingArea(const eng::Collider2D* c) const;
     // Tries the areas the collider names (under the finger); true when the cloth was placed.
     bool tryAreaUnder(eng::Collider2D& c);

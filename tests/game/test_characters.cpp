@@ -394,13 +394,12 @@ TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual
     EXPECT_NEAR(mia->transform().position().y, floorSpot.y, 1e-3);
     EXPECT_TRUE(noClaimLeft());
 
-    // The mug carried over the bar is no character: it falls as any item does (below the bar
-    // there is nothing, so it goes home).
+    // The mug carried over the bar is no character: the bar takes only characters, and the mug
+    // comes down on the room's floor at the bottom edge of the view with the bar put away.
     Interactable* mug = item("Mug");
-    eng::Vec3 mugHome = mug->transform().position();
     carryItem(mug, over + eng::Vec3{0, 0.4f, 0});
-    EXPECT_EQ(mug->transform().parent(), &obj("CharacterProps")->transform());
-    EXPECT_NEAR(mug->transform().position().x, mugHome.x, 1e-3);
+    EXPECT_EQ(mug->transform().parent(), &obj("Room")->transform());
+    EXPECT_NEAR(mug->transform().position().y, CharacterBarController::LowestRestingY(), 1e-3);
     EXPECT_TRUE(noClaimLeft());
 }
 
@@ -418,7 +417,7 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     EXPECT_TRUE(noClaimLeft());
 
     // From a rug, let go over nothing: put back where it was picked up, dropped again there, it
-    // lands on the rug (and takes the bar's scale).
+    // lands on the rug, at its own size (not the bar's: it is not in the bar).
     auto* rug = eng::GameObject::create("Rug", &obj("Room")->transform());
     rug->tag = "Ground";
     rug->transform().setPosition({-7.6f, -2.4f, 0});
@@ -432,7 +431,7 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     EXPECT_FALSE(mia->isInCharacterBar);
     EXPECT_EQ(mia->transform().parent(), &obj("Room")->transform());
     EXPECT_NEAR(mia->transform().position().x, -7.6f, 1e-3);
-    EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
+    EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
     EXPECT_TRUE(noClaimLeft());
 
     // Without the rug the second drop at the pick-up spot finds nothing either: rather than being
@@ -666,15 +665,27 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_TRUE(dress->isFolded());  // it lies on the floor she stands on
     EXPECT_FALSE(dress->ChildOfPAO);
 
-    // Over Nana in the bar: no change either; with nothing below the bar it goes back to its shelf.
-    CharacterManager* leo = character("Nana");
-    int leoDress = leo->currentDressNumber;
+    // A character that stands in the bar is passed over too (here one that says so while it
+    // stands in the room, so that nothing but its place decides).
+    mia->willChangeDress = true;
+    mia->isInCharacterBar = true;
     auto* blue = item("BlueDress")->gameObject().getComponent<ClothAttacherObjects>();
-    eng::Transform* blueSpot = blue->transform().parent();
-    carryItem(blue, body(leo), 0.8f);
-    EXPECT_EQ(leo->currentDressNumber, leoDress);
+    carryItem(blue, body(mia), 0.8f);
+    EXPECT_EQ(mia->currentDressNumber, 0);
     EXPECT_EQ(blue->currentIndexHolding, 2);
-    EXPECT_EQ(blue->transform().parent(), blueSpot);
+    EXPECT_TRUE(blue->isFolded());
+    EXPECT_EQ(blue->transform().parent(), &obj("Room")->transform());
+    mia->isInCharacterBar = false;
+
+    // Over Nana in the bar itself: the bar takes no clothes; the dress comes down on the floor
+    // at the room's bottom edge, Nana unchanged.
+    CharacterManager* nana = character("Nana");
+    int nanaDress = nana->currentDressNumber;
+    carryItem(blue, body(nana), 0.8f);
+    EXPECT_EQ(nana->currentDressNumber, nanaDress);
+    EXPECT_EQ(blue->currentIndexHolding, 2);
+    EXPECT_EQ(blue->transform().parent(), &obj("Room")->transform());
+    EXPECT_GE(blue->transform().position().y, CharacterBarController::LowestRestingY() - 1e-3);
     EXPECT_TRUE(blue->isFolded());
     EXPECT_TRUE(noClaimLeft());
 }
@@ -686,7 +697,7 @@ TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
     auto* other = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     // Off the shelf to the floor, and back onto the shelf's free point: folded both times.
     carryItem(dress, {4.0f, -2.45f, 0});
-    EXPECT_EQ(dress->transform().parent(), nullptr);
+    EXPECT_EQ(dress->transform().parent(), &obj("Room")->transform());  // beside the floor, as every item
     EXPECT_TRUE(dress->isFolded());
     eng::Transform* lower = &obj("ClothesShelf/Lower")->transform();
     carryItem(dress, lower->position() + eng::Vec3{-0.2f, 0.2f, 0});
@@ -944,6 +955,68 @@ TEST(ClothGoToGround, FoldsHidesItsFirstChildAndDropsOntoTheNearestFloor) {
     EXPECT_FALSE(label->activeSelf());
     EXPECT_NEAR(cloth->transform().position().y, -2.f, 1e-3);
     EXPECT_NEAR(cloth->getComponent<eng::BoxCollider2D>()->size().x, 0.6f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Wherever a let-go piece of clothing comes to rest, it is in the room: under a floor's parent
+// or in an area, drawn on "Default" at its own size, never left at the scene's root on the drag
+// layer or at the size it was carried at (the mover shrinks what is carried high).
+TEST(ClothLandings, EveryLandingPutsItInTheRoomOffTheDragLayerAtItsOwnSize) {
+    enum class Rest { FloorRoom, FreeArea, AreaPoint };
+    struct Case {
+        const char* what;
+        eng::Vec3 letGo;
+        Rest rest;
+        float restY;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"on the floor", {0, -1.9f, 0}, Rest::FloorRoom, -1.9f, true},
+        {"high above the floor", {0, 1.5f, 0}, Rest::FloorRoom, -2.f, true},
+        {"on an area without points", {3.5f, 0.5f, 0}, Rest::FreeArea, 0.5f, false},
+        {"above an area with points", {-3.5f, 1.5f, 0}, Rest::AreaPoint, -1.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gw::World w;
+        w.mover->isScalingEffectUse = true;
+        w.mover->TopYLimit = 0;
+        w.mover->BottomYLimit = -2;
+        w.mover->minScaling = 0.5f;
+        w.mover->maxScaling = 1;
+        eng::GameObject* floor = w.ground("Floor", {0, -2, 0}, 12, 0.5f);
+        PlacingObjectData* free = w.area("Basket", {3.5f, 0.5f, 0}, 1.5f, 1);
+        PlacingObjectData* shelf = w.area("Shelf", {-3.5f, -1.2f, 0}, 1.5f, 0.4f, {{-3.5f, -1.1f, 0}});
+        ClothAttacherObjects* cloth = nullptr;
+        gw::spawn("Dress", nullptr, [&](eng::GameObject& g) {
+            g.tag = "Dress";
+            g.transform().setPosition({0, -2, 0});
+            gw::addSprite(g, 1, 1.2f, 4);
+            g.addComponent<eng::BoxCollider2D>();
+            cloth = g.addComponent<ClothAttacherObjects>();
+            cloth->arrayOfFoldedTextures = {gw::box(0.6f, 0.4f)};
+            cloth->arrayofUnFoldedTexture = {gw::box(1, 1.2f)};
+        });
+        gw::World::allow(cloth, free);
+        gw::World::allow(cloth, shelf);
+        w.begin();
+
+        w.drag({0, -2, 0}, c.letGo, 0.8f);
+        eng::Transform* expected = c.rest == Rest::FloorRoom ? floor->transform().parent()
+                                   : c.rest == Rest::FreeArea ? &free->transform()
+                                                              : shelf->arrayOfPoints[0].get();
+        EXPECT_EQ(cloth->transform().parent(), expected);
+        EXPECT_EQ(cloth->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Default");
+        EXPECT_NEAR(cloth->transform().localScale().x, 1.f, 1e-4);
+        EXPECT_EQ(cloth->isFolded(), c.folded);
+        EXPECT_NEAR(cloth->transform().position().y, c.restY, 1e-3);
+        EXPECT_EQ(cloth->ChildOfPAO, c.rest != Rest::FloorRoom);
+        EXPECT_FALSE(ItemMover::stop);
+        EXPECT_FALSE(ItemMover::selectedItem);
+    }
 }
 
 }  // namespace
