@@ -317,7 +317,11 @@ void CharacterBarController::OnTouchMoved() {
                 break;
             }
         }
-        if (a < 0 || g < 0 || a == g) return;
+        if (a < 0 || g < 0) return;
+        // The nearest point is free already (the gap is open where the character is): nobody
+        // moves. Walking on towards the first free point would carry the same characters on
+        // again at every move of the finger.
+        if (eng::Transform* nearest = arrayOfStandingPoints[size_t(a)].get(); !nearest || nearest->childCount() == 0) return;
         // Each occupant from the nearest point towards the gap moves one point on. Who stands
         // where is read before anyone moves: a character just moved onto an empty point is not
         // that point's occupant, and is never carried on a second time in the same pass.

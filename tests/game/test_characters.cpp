@@ -367,6 +367,39 @@ TEST_F(Characters, CarriedOverTheBarTheOthersShuffleToOpenAGapAtTheNearestPoint)
     EXPECT_TRUE(noClaimLeft());
 }
 
+TEST_F(Characters, AShuffleMovesEachCharacterOnePointAtMost) {
+    // [free, Pip, free, Leo, Mia, Nana, free, free]: Mia is taken out and carried over point 3.
+    // Leo and Pip each move one point towards the first free point (0), passing over the free
+    // point 2; Leo must not be carried on past it. The gap opens where Mia is.
+    openBar();
+    CharacterManager* mia = character("Mia");
+    character("Pip")->transform().setParent(barPoint(1), false);
+    character("Leo")->transform().setParent(barPoint(3), false);
+    mia->transform().setParent(barPoint(4), false);
+    character("Nana")->transform().setParent(barPoint(5), false);
+    for (int i : {0, 2, 6, 7}) ASSERT_EQ(occupantName(i), "-") << i;
+
+    eng::Vec3 grab = body(mia);
+    eng::Vec3 hold = grab - mia->transform().position();  // the finger above the feet
+    eng::Input::touchDown(0, screenOf(grab));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
+    eng::Input::touchMove(0, screenOf(barPoint(3)->position() + hold));
+    frames(1);
+    std::vector<std::string> after;
+    for (int i = 0; i < 8; ++i) after.push_back(occupantName(i));
+    EXPECT_EQ(after, (std::vector<std::string>{"Pip", "-", "Leo", "-", "-", "Nana", "-", "-"}));
+    // Carried on over the same point: the gap is already there, nobody moves again.
+    eng::Input::touchMove(0, screenOf(barPoint(3)->position() + hold + eng::Vec3{0.05f, 0, 0}));
+    frames(1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(occupantName(i), after[size_t(i)]) << i;
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.3f);
+    EXPECT_EQ(occupantName(3), "Mia");
+    EXPECT_TRUE(noClaimLeft());
+}
+
 TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual) {
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
@@ -442,6 +475,53 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     carryCharacter(mia, {-11.0f, 0.5f, 0});
     EXPECT_TRUE(mia->isInCharacterBar);
     EXPECT_EQ(mia->transform().parent()->parent(), &bar->transform());
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, OnAFloorACharacterIsItsOwnSizeHoweverHighItWasCarried) {
+    // The mover shows what is carried high smaller; let go, a character stands at its own size,
+    // whether the floor is under its feet or it falls onto the floor from high above it.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    ASSERT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
+    struct Case {
+        const char* what;
+        eng::Vec3 feet;
+        float restY;
+    };
+    for (const Case& c : {Case{"high above the floor", {-9.6f, 0.5f, 0}, -2.1f},
+                          Case{"on the floor's back edge", {-9.5f, -1.8f, 0}, -1.8f}}) {
+        SCOPED_TRACE(c.what);
+        carryCharacter(mia, c.feet, 0.8f);
+        EXPECT_TRUE(mia->transform().isChildOf(&obj("Room")->transform()));
+        EXPECT_FALSE(mia->ChildOfPAO);
+        EXPECT_NEAR(mia->transform().position().y, c.restY, 1e-3);
+        EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
+        EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Default"});
+        EXPECT_TRUE(noClaimLeft());
+    }
+}
+
+TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
+    // The lowered camera shows a sliver of floor (and the bar) below the room's usual bottom edge.
+    // A character let go on that sliver and a mug let go at the bar's top edge come down where the
+    // child still sees them once the bar has gone again.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    carryCharacter(mia, {-9.0f, bottomWithBarAway - 0.06f, 0});
+    Interactable* mug = item("Mug");
+    carryItem(mug, {-11.0f, bottomWithBarAway - 0.16f, 0});
+    tapButton();
+    seconds(0.9f);
+    ASSERT_FALSE(bar->isCharacterPanelOpen);
+    float bottom = cam()->transform().position().y - cam()->orthographicSize;
+    for (Interactable* it : {static_cast<Interactable*>(mia), mug}) {
+        SCOPED_TRACE(it->gameObject().name);
+        EXPECT_EQ(it->transform().parent(), &obj("Room")->transform());
+        EXPECT_GE(it->transform().position().y, bottom - 1e-4);
+    }
+    EXPECT_FALSE(mia->isInCharacterBar);
     EXPECT_TRUE(noClaimLeft());
 }
 
