@@ -308,6 +308,7 @@ void CharacterBarController::OnTouchMoved() {
 
     if (eng::GameObject* held = ItemMover::selectedItem.get()) {
         if (!held->compareTag(GameNames::CharacterTag) || !barContains(held->transform().position())) return;
+        if (!barContains(location)) return;  // the finger is still on the floor: see takeIn
         int a = FindTheNearestChildPoint(held->transform());
         int g = -1;
         for (size_t i = 0; i < arrayOfStandingPoints.size(); ++i) {
@@ -381,8 +382,18 @@ void CharacterBarController::KeepInView(eng::Transform& t) {
     if (p.y < lowest) t.setPosition({p.x, lowest, p.z});
 }
 
+bool CharacterBarController::fingerOverBar() {
+    eng::Camera* c = cam();
+    if (!c) return false;
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    return barContains(c->screenToWorldPoint({pointer.x, pointer.y, 0}));
+}
+
 bool CharacterBarController::takeIn(eng::GameObject& held) {
     if (!held.compareTag(GameNames::CharacterTag) || !barContains(held.transform().position())) return false;
+    // A character is carried by its body, its feet below the finger: feet that graze the bar's
+    // edge while the finger is still on the floor do not put it away (and send home what it holds).
+    if (!fingerOverBar()) return false;
     // The bar only takes characters while it is open (a closed or moving bar ignores touches).
     if (stop) return false;
     CharacterManager* character = held.getComponent<CharacterManager>();

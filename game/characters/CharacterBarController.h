@@ -99,6 +99,7 @@ private:
     // when the bar took it over from the item mover.
     bool takeIn(eng::GameObject& held);
     void keepInTheRoom(eng::GameObject& held);
+    bool fingerOverBar();
 
     // The pan claim of a press on the open bar, held until the finger lifts.
     Claim pressPan_;

@@ -525,6 +525,23 @@ TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
     EXPECT_TRUE(noClaimLeft());
 }
 
+TEST_F(Characters, FeetGrazingTheBarWhileTheFingerIsOnTheFloorDoNotPutItAway) {
+    // Carried by the body along the front of the floor, the feet dip a little over the bar's top
+    // edge: the character stays in the room, with the guitar it holds.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    Interactable* guitar = item("Guitar");
+    carryItem(guitar, handPos(mia, 1));
+    ASSERT_EQ(mia->heldItem(1), guitar);
+    float barTop = bar->myBarRenderer->bounds().max.y;
+    carryCharacter(mia, {-9.6f, barTop - 0.02f, 0}, 0.8f, 0.6f, -0.35f);
+    EXPECT_FALSE(mia->isInCharacterBar);
+    EXPECT_EQ(mia->transform().parent(), &obj("Room")->transform());
+    EXPECT_EQ(mia->heldItem(1), guitar);
+    EXPECT_GE(mia->transform().position().y, CharacterBarController::LowestRestingY() - 1e-4);
+    EXPECT_TRUE(noClaimLeft());
+}
+
 TEST_F(Characters, FromTheBarOntoAFullBarWithNoFloorItStandsOnTheFloorInView) {
     // The bar's own points all taken and nothing below the drop: the character must not be left
     // in the air or lost. It stands on the nearest floor, in the middle of the view.
