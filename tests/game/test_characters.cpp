@@ -496,6 +496,40 @@ TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
     EXPECT_TRUE(noClaimLeft());
 }
 
+TEST_F(Characters, ASecondPressRightAfterALetGoDoesNotCarryTheLetGoThingOn) {
+    // The mug is let go at the bar's top edge and comes up into the room; a second finger lands
+    // on the wall within the 50 ms before the mug's drop and slides down over the bar. The mug
+    // stays where it was let go and does not follow that finger below the room's edge.
+    openBar();
+    Interactable* mug = item("Mug");
+    eng::Vec3 from = mug->transform().position() + eng::Vec3{0, 0.05f, 0};
+    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    eng::Vec3 to{-11.0f, bottomWithBarAway - 0.1f, 0};
+    eng::Input::touchDown(0, screenOf(from));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &mug->gameObject());
+    for (int i = 1; i <= 4; ++i) {
+        eng::Input::touchMove(0, screenOf(from + (to - from) * (float(i) / 4.f)));
+        frames(1);
+    }
+    eng::Input::touchUp(0);
+    frames(1);
+    eng::Vec3 wall{-9.0f, 0.8f, 0};
+    eng::Input::touchDown(0, screenOf(wall));
+    frames(1);
+    for (float y : {0.f, -1.5f, -3.5f}) {
+        eng::Input::touchMove(0, screenOf({-9.0f, y, 0}));
+        frames(1);
+    }
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.8f);
+    EXPECT_EQ(mug->transform().parent(), &obj("Room")->transform());
+    EXPECT_NEAR(mug->transform().position().x, -11.0f, 0.05f);
+    EXPECT_GE(mug->transform().position().y, CharacterBarController::LowestRestingY() - 1e-4);
+    EXPECT_TRUE(noClaimLeft());
+}
+
 TEST_F(Characters, FeetGrazingTheBarWhileTheFingerIsOnTheFloorDoNotPutItAway) {
     // Carried by the body along the front of the floor, the feet dip a little over the bar's top
     // edge: the character stays in the room, with the guitar it holds.
