@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Registry.h"
 #include "engine/tween/Tween.h"
 #include "game/characters/CharacterBarController.h"
@@ -227,6 +228,7 @@ void ClothAttacherObjects::InteractedWith() {
             }
             Fold();
             hideFirstChild();
+            fallBeside(*who);
             DetectNearestGround(false);
             return;
         }
@@ -260,6 +262,22 @@ void ClothAttacherObjects::InteractedWith() {
         }
     }
     ResetMe();
+}
+
+// The outfit a character took off falls just beside it, on the side towards the middle of the
+// view: straight down it would lie behind the character's legs, where the child cannot see it.
+void ClothAttacherObjects::fallBeside(const CharacterManager& who) {
+    auto* body = who.getComponent<eng::Collider2D>();
+    eng::SpriteRenderer* sr = renderer();
+    if (!body || !sr) return;
+    eng::Bounds2D b = body->bounds(), own = sr->bounds();
+    if (b.empty || own.empty) return;
+    eng::Vec3 p = transform().position();
+    eng::Camera* cam = eng::Camera::main();
+    float middle = cam ? cam->transform().position().x : p.x;
+    float half = 0.5f * own.size().x + 0.05f;
+    float x = 0.5f * (b.min.x + b.max.x) <= middle ? b.max.x + half : b.min.x - half;
+    transform().setPosition({x, p.y, p.z});
 }
 
 void ClothAttacherObjects::standOn(const eng::Collider2D& ground) {

@@ -744,6 +744,12 @@ TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
     EXPECT_TRUE(dress->isFolded());
     EXPECT_EQ(dress->getComponent<eng::SpriteRenderer>()->sprite->name(), "characters/dress0_folded");
     EXPECT_NEAR(dress->transform().position().y, obj("Room/Floor")->transform().position().y, 1e-3);
+    // It lies beside her, not hidden behind her legs.
+    eng::Bounds2D her = mia->getComponent<eng::BoxCollider2D>()->bounds();
+    eng::Bounds2D it = dress->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_TRUE(it.min.x >= her.max.x || it.max.x <= her.min.x)
+        << "dress " << it.min.x << ".." << it.max.x << ", Mia " << her.min.x << ".." << her.max.x;
+    EXPECT_EQ(dress->transform().parent(), &obj("Room")->transform());
     EXPECT_TRUE(noClaimLeft());
 
     // Shoes work the same way on the shoes.
