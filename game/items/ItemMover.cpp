@@ -116,6 +116,7 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
     chosen->holdDragLock();
 
     selectedItem = &item;
+    released_ = nullptr;
     item.transform().detach();
     item.transform().setLocalScale(chosen->originalScale);
     item.transform().setLocalRotation(chosen->originalRotation);
@@ -150,7 +151,7 @@ float ItemMover::scaleForHeight(float y) const {
 
 void ItemMover::OnTouchMoved() {
     eng::GameObject* item = selectedItem.get();
-    if (!item) return;
+    if (!item || item == released_.get()) return;
     eng::Camera* c = cam();
     if (!c) return;
     eng::Vec3 pointer = eng::Input::mousePosition();
@@ -200,11 +201,15 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 
 // ---------------- release ----------------
 
-void ItemMover::OnTouchEnded() { startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_))); }
+void ItemMover::OnTouchEnded() {
+    released_ = selectedItem.get();
+    startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_)));
+}
 
 eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
     co_await eng::wait(kReleaseDelay);
     eng::GameObject* item = heldAtRelease.get();
+    if (released_.get() == item) released_ = nullptr;
     if (item && selectedItem.get() == item) {
         selectedItem = nullptr;
         if (auto* it = item->getComponent<Interactable>()) {
