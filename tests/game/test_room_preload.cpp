@@ -11,6 +11,7 @@
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
 #include "game/props/DoorScripts.h"
 #include "game/shell/Loading.h"
 #include "tests/game/FreshAppTest.h"
@@ -65,6 +66,54 @@ TEST_F(RoomPreload, ARoomsFirstFrameAfterALoadingScreenOrADoorRasterisesNothing)
         eng::Graphics::renderFrame();
         EXPECT_EQ(eng::Graphics::rasterisations(), loaded) << "the first frame of " << c.to;
     }
+}
+
+
+// The settings popup starts closed, so its pictures are made after a room's first frame; opened
+// on the very next frame, before they have come, it is drawn whole: the same pixels as when it is
+// opened once everything has come.
+TEST_F(RoomPreload, TheSettingsPopupOpenedRightAfterStartIsWholeOnItsFirstFrameOpen) {
+    auto openAndLook = [&](bool waitForTheRest, eng::Rect& panel, long& madeOnOpening) {
+        std::vector<eng::Rgba8> px;
+        std::string error;
+        EXPECT_TRUE(eng::SceneManager::loadNow("Home", &error)) << error;
+        engine.step(gw::kDt);
+        eng::Graphics::renderFrame();
+        if (waitForTheRest) {
+            engine.step(gw::kDt);
+            eng::Graphics::renderFrame();
+        }
+        eng::GameObject* button = eng::GameObject::find("SettingsUI/SafeArea/SettingsButton");
+        EXPECT_NE(button, nullptr);
+        if (!button) return px;
+        const long before = eng::Graphics::rasterisations();
+        button->getComponent<eng::Button>()->onClick.raise();
+        eng::Graphics::renderFrame();
+        madeOnOpening = eng::Graphics::rasterisations() - before;
+        eng::GameObject* p = eng::GameObject::find("SettingsUI/Popup/Panel");
+        EXPECT_TRUE(p && eng::Ui::screenRectOf(*p, panel)) << "the panel is shown";
+        const eng::Rect v = eng::Graphics::gameView();
+        for (int j = 1; j < 20; ++j)
+            for (int i = 1; i < 20; ++i) {
+                float x = panel.x + panel.w * float(i) / 20.f, y = panel.y + panel.h * float(j) / 20.f;
+                px.push_back(eng::Graphics::readPixel(int(v.x + x), int(v.y + v.h - y)));
+            }
+        return px;
+    };
+    eng::Rect early{}, late{};
+    long madeEarly = 0, madeLate = 0;
+    const auto atOnce = openAndLook(false, early, madeEarly);
+    const auto later = openAndLook(true, late, madeLate);
+    EXPECT_GT(madeEarly, 0) << "the popup's pictures were not held up the room's first frame";
+    EXPECT_EQ(madeLate, 0) << "they came after it";
+    ASSERT_EQ(atOnce.size(), later.size());
+    ASSERT_FALSE(atOnce.empty());
+    EXPECT_EQ(early.w, late.w);
+    int differ = 0;
+    for (size_t k = 0; k < atOnce.size(); ++k)
+        differ += std::abs(atOnce[k].r - later[k].r) > 8 || std::abs(atOnce[k].g - later[k].g) > 8 ||
+                  std::abs(atOnce[k].b - later[k].b) > 8;
+    EXPECT_EQ(differ, 0) << "of " << atOnce.size() << " points of the panel";
 }
 
 }  // namespace
