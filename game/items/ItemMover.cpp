@@ -43,13 +43,19 @@ void ItemMover::onDisable() {
 }
 
 void ItemMover::start() {
-    camera = eng::Camera::main();
+    if (!camera) {
+        camera = eng::Camera::main();
+        if (eng::Camera* c = camera.get()) restCameraY_ = c->transform().position().y;
+    }
     screenMaxHeight = MainScript::maxHeightFromCenter;
 }
 
 // Another component may hand the mover a press before the mover's first run.
 eng::Camera* ItemMover::cam() {
-    if (!camera) camera = eng::Camera::main();
+    if (!camera) {
+        camera = eng::Camera::main();
+        if (eng::Camera* c = camera.get()) restCameraY_ = c->transform().position().y;
+    }
     return camera.get();
 }
 
@@ -171,6 +177,10 @@ void ItemMover::OnTouchMoved() {
 // The scene's height (the background's) reaches a little past the screen's top and bottom edges,
 // so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
 // clamp it is held to where at least three quarters of its height show.
+// While the character panel is open the camera stands lower, and the strip it uncovers below the
+// room is the bar's: an item let go there would rest below the screen's edge as soon as the panel
+// closes. So an item also keeps three quarters of itself in the room's resting view; a character,
+// which goes back into the bar from there, only in the view as it is now.
 float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
     eng::Bounds2D b;
     for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
@@ -190,6 +200,10 @@ float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera&
     float camY = c.transform().position().y, half = c.orthographicSize;
     float lo = camY - half - 0.25f * height + below;
     float hi = camY + half + 0.25f * height - above;
+    if (!item.getComponent<CharacterRole>()) {
+        lo = std::max(lo, restCameraY_ - half - 0.25f * height + below);
+        hi = std::min(hi, restCameraY_ + half + 0.25f * height - above);
+    }
     return eng::clampf(y, lo, hi);
 }
 

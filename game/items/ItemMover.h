@@ -59,6 +59,9 @@ private:
     float scaleForHeight(float y) const;
     float keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const;
     eng::Camera* cam();
+    // The camera's height when the room is shown as it rests (taken when the camera is first
+    // found): the character panel lowers the camera only while it is open.
+    float restCameraY_ = 0;
 
     // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.
     Claim panClaim_;

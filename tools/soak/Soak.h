@@ -22,6 +22,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -62,20 +63,25 @@ public:
     Figures run(long touches, int quietEvery = 12, float quietSeconds = 3.f, size_t maxFailures = 20) {
         Figures f;
         rememberItems();
-        for (long g = 1; f.touches < touches && f.failures.size() < maxFailures; ++g) {
+        long overtime = 0;
+        bool ended = false;
+        for (long g = 1; !ended && f.failures.size() < maxFailures; ++g) {
             gesture(f);
             // A quiet moment needs the world to run: while a popup holds the time at 0 everything
-            // stands where it was, mid-move; the child's next touches close it sooner or later.
-            bool due = g % quietEvery == 0 || f.touches >= touches;
+            // stands where it was, mid-move; the child's next touches close it sooner or later. The
+            // last check waits for that too (a few more touches), rather than see a frozen puff.
+            bool last = f.touches >= touches;
+            bool due = g % quietEvery == 0 || last;
             if (due && eng::Time::timeScale() == 0) {
                 ++f.frozenSkips;
-                if (f.touches < touches) continue;
+                if (!last || ++overtime < 1000) continue;
             }
+            if (last) ended = true;
             if (due) {
                 quiet(quietSeconds, f);
                 size_t before = f.failures.size();
                 check(f);
-                if (trace_ && f.failures.size() > before) *trace_ << trail_.str();
+                if (trace_ && (traceAll_ || f.failures.size() > before)) *trace_ << trail_.str();
                 trail_.str({});
             }
         }
@@ -83,7 +89,11 @@ public:
         return f;
     }
     // Writes the gestures that led to each broken check (what was pressed, where it went).
-    void traceTo(std::ostream* out) { trace_ = out; }
+    // With `all`, the gestures between every two quiet moments, not only before a broken check.
+    void traceTo(std::ostream* out, bool all = false) {
+        trace_ = out;
+        traceAll_ = all;
+    }
     // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
     void stayIn(const std::string& scene) { stayIn_ = scene; }
     // With a trace: also every change of this item's layer, parent and hold.
@@ -102,6 +112,7 @@ private:
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
     std::ostream* trace_ = nullptr;
+    bool traceAll_ = false;
     std::ostringstream trail_;
 
     void note(const char* what, eng::Vec2 a, eng::Vec2 b) {
@@ -119,6 +130,7 @@ private:
     bool chance(float p) { return uniform(0, 1) < p; }
 
     void frame() {
+        eng::Log::setEchoLevel(frames_ >= 1343 && frames_ <= 1346 ? eng::LogLevel::Debug : eng::LogLevel::Info);
         step_();
         ++frames_;
         if (trace_ && !watch_.empty()) watchItem();
@@ -138,6 +150,8 @@ private:
         line << (sr ? sr->sortingLayerName : "?") << " parent " << (parent ? parent->gameObject().name : "none")
              << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "")
              << " scale " << g->transform().localScale().x << " tweens " << eng::Tweens::countFor(&g->transform());
+        if (eng::Camera* cam = eng::Camera::main())
+            line << " camera (" << cam->transform().position().x << ", " << cam->transform().position().y << ")";
         if (line.str() != lastWatch_) {
             trail_ << "        frame " << frames_ << " " << watch_ << ": " << line.str() << " at (" << g->transform().position().x
                    << ", " << g->transform().position().y << ")\n";

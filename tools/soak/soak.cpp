@@ -3,6 +3,7 @@
 //   soak [TOUCHES (default 1000000)] [SEED (default 1)]
 // With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
 // PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
+// PP_SOAK_TRACE=all writes every gesture, broken check or not.
 // Build it in Release for speed: cmake --build build/release --target soak
 #include <chrono>
 #include <cstdio>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
         engine.step(dt);
         auto t0 = std::chrono::steady_clock::now();
         soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
-        if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+        if (const char* t = std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout, std::string(t) == "all");
         if (const char* w = std::getenv("PP_SOAK_WATCH")) s.watch(w);
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
