@@ -1,6 +1,7 @@
 #include "game/items/ItemMover.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -174,14 +175,9 @@ void ItemMover::OnTouchMoved() {
     }
 }
 
-// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
-// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
-// clamp it is held to where at least three quarters of its height show.
-// While the character panel is open the camera stands lower, and the strip it uncovers below the
-// room is the bar's: an item let go there would rest below the screen's edge as soon as the panel
-// closes. So an item also keeps three quarters of itself in the room's resting view; a character,
-// which goes back into the bar from there, only in the view as it is now.
-float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+namespace {
+// The union of the bounds of the item's active renderers.
+eng::Bounds2D drawnBounds(eng::GameObject& item) {
     eng::Bounds2D b;
     for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
         eng::Bounds2D r = sr->bounds();
@@ -193,18 +189,43 @@ float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera&
             b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
         }
     }
-    if (b.empty) return y;
+    return b;
+}
+
+struct Span {
+    float lo, hi;
+};
+
+// The heights of the item's origin at which at least three quarters of its height show in a view
+// centred at camY that reaches `half` above and below; none for an item that draws nothing.
+bool mostlyInView(eng::GameObject& item, float camY, float half, Span& out) {
+    eng::Bounds2D b = drawnBounds(item);
+    if (b.empty) return false;
     float here = item.transform().position().y;
     float height = b.max.y - b.min.y;
     float below = here - b.min.y, above = b.max.y - here;  // from its origin to its edges
-    float camY = c.transform().position().y, half = c.orthographicSize;
-    float lo = camY - half - 0.25f * height + below;
-    float hi = camY + half + 0.25f * height - above;
-    if (!item.getComponent<CharacterRole>()) {
-        lo = std::max(lo, restCameraY_ - half - 0.25f * height + below);
-        hi = std::min(hi, restCameraY_ + half + 0.25f * height - above);
-    }
-    return eng::clampf(y, lo, hi);
+    out = {camY - half - 0.25f * height + below, camY + half + 0.25f * height - above};
+    return true;
+}
+}  // namespace
+
+// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
+// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
+// clamp it is held to where at least three quarters of its height show.
+float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+    Span s;
+    if (!mostlyInView(item, c.transform().position().y, c.orthographicSize, s)) return y;
+    return eng::clampf(y, s.lo, s.hi);
+}
+
+// While the character panel is open the camera stands lower and uncovers a strip below the room;
+// the floor reaches into it, and an item let go there would rest below the screen's edge once the
+// panel closes. Measured in the room's resting view (the camera's height when the mover found it).
+float ItemMover::lowestRestingY(eng::GameObject& item) {
+    eng::Camera* c = cam();
+    Span s;
+    if (!c || !mostlyInView(item, restCameraY_, c->orthographicSize, s)) return -std::numeric_limits<float>::infinity();
+    return s.lo;
 }
 
 void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {

@@ -43,6 +43,9 @@ public:
     void OnTouchMoved();
     void OnTouchEnded();
     void ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale);
+    // The lowest height at which the item, standing where it is now, shows at least three
+    // quarters of itself in the room's resting view (without the character panel's lowering).
+    float lowestRestingY(eng::GameObject& item);
 
     void awake() override;
     void onEnable() override;
