@@ -121,6 +121,7 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
 
     panClaim_.hold(ClaimKind::Pan);
     chosen->holdDragLock();
+    letGo_ = nullptr;
 
     selectedItem = &item;
     item.transform().detach();
@@ -158,6 +159,9 @@ float ItemMover::scaleForHeight(float y) const {
 void ItemMover::OnTouchMoved() {
     eng::GameObject* item = selectedItem.get();
     if (!item) return;
+    // Let go already and waiting for its drop: the moves are another finger's, pressed within the
+    // 50 ms, which would otherwise drag it off to wherever that finger is.
+    if (item == letGo_.get()) return;
     eng::Camera* c = cam();
     if (!c) return;
     eng::Vec3 pointer = eng::Input::mousePosition();
@@ -235,7 +239,10 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 
 // ---------------- release ----------------
 
-void ItemMover::OnTouchEnded() { startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_))); }
+void ItemMover::OnTouchEnded() {
+    letGo_ = selectedItem.get();
+    startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_)));
+}
 
 eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
     co_await eng::wait(kReleaseDelay);

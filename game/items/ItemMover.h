@@ -68,4 +68,6 @@ private:
 
     // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.
     Claim panClaim_;
+    // The held item once its finger has lifted, until its release routine drops it.
+    eng::Ref<eng::GameObject> letGo_;
 };

@@ -122,6 +122,26 @@ TEST_F(Mover, TheReleaseRoutineDropsOnlyTheItemOfItsOwnRelease) {
     EXPECT_FALSE(CameraController::stop);
 }
 
+TEST_F(Mover, ANewTouchWithinTheFiftyMillisecondsDoesNotCarryTheItemJustLetGo) {
+    Interactable* cup = w.item("Cup", {0, 0, 0});
+    w.mover->isScalingEffectUse = false;
+    w.begin();
+    w.down({0, 0, 0});
+    w.move({1, -0.5f, 0});
+    w.up();
+    // Another finger comes down at once, far away, and moves on before the cup's drop.
+    w.down({-4, 1, 0});
+    w.move({-5, 2, 0});
+    EXPECT_NEAR(cup->transform().position().x, 1, 1e-3) << "the cup stays where it was let go";
+    EXPECT_NEAR(cup->transform().position().y, -0.5f, 1e-3);
+    w.up();
+    w.seconds(0.7f);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_NEAR(cup->transform().position().x, 1, 1e-3) << "and lands there";
+    EXPECT_FALSE(ItemMover::stop);
+    EXPECT_FALSE(CameraController::stop);
+}
+
 TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
     w.item("Cup", {0, 0, 0});
     w.begin();
