@@ -180,12 +180,20 @@ void ItemMover::OnTouchMoved() {
 }
 
 namespace {
-// The union of the bounds of the item's active renderers.
+// Whether the renderer draws another item that stands on this one (a cup on a tray).
+bool drawsANestedItem(const eng::SpriteRenderer& sr, const eng::GameObject& item) {
+    for (const eng::Transform* t = &sr.transform(); t && &t->gameObject() != &item; t = t->parent())
+        if (t->gameObject().getComponent<Interactable>()) return true;
+    return false;
+}
+
+// The union of the bounds of the item's own active renderers: what stands on it does not count,
+// or a tray carrying a tall cup could be let go with the tray itself below the screen's edge.
 eng::Bounds2D drawnBounds(eng::GameObject& item) {
     eng::Bounds2D b;
     for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
         eng::Bounds2D r = sr->bounds();
-        if (r.empty) continue;
+        if (r.empty || drawsANestedItem(*sr, item)) continue;
         if (b.empty) {
             b = r;
         } else {

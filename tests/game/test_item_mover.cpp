@@ -171,6 +171,18 @@ TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
     EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
 }
 
+TEST_F(Mover, ATrayCarryingACupIsKeptOnScreenByItsOwnHeight) {
+    // The cup stands on the tray and goes with it; it is the tray that must stay three quarters
+    // in view at the bottom edge (-2.88), not the two of them together.
+    Interactable* tray = w.item("Tray", {0, 0, 0}, 2.4f, 0.5f, 1);
+    w.item("Cup", {0, 0.85f, 0}, 0.8f, 1.2f, 2, &tray->transform());
+    w.mover->isScalingEffectUse = false;
+    w.begin();
+    w.down({0.8f, 0, 0});
+    w.move({0.8f, -3.5f, 0});
+    EXPECT_NEAR(tray->transform().position().y, -2.88f - 0.125f + 0.25f, 1e-3);
+}
+
 TEST_F(Mover, StopsSetTheWrongWayRoundHoldTheItemAtTheLeftStop) {
     Interactable* ball = w.item("Ball", {0, 0, 0});
     w.mover->isScalingEffectUse = false;
