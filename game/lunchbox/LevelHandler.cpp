@@ -4,12 +4,8 @@
 #include "engine/core/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Analytics.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameManager.h"
-#include "game/lunchbox/LunchLevel.h"
-#include "game/lunchbox/LunchScenes.h"
-#include "game/shell/SoundManager.h"
 
 eng::Ref<LevelHandler> LevelHandler::instance;
 
@@ -29,50 +25,13 @@ void LevelHandler::start() {
         if (eng::GameObject* root = levels[size_t(n)].get()) root->setActive(true);
 }
 
-void LevelHandler::RandomParticleGenerator() { PlayNextCelebration(Particals, paticelIndex); }
-
-void LevelHandler::StickerActive(int index) {
-    if (index < 0 || index >= int(Stickers.size()) || index >= int(ScrolviewButons.size())) {
-        eng::Log::warning("LevelHandler: no sticker " + std::to_string(index));
-        return;
-    }
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
-    RandomParticleGenerator();
-    for (auto& b : ScrolviewButons)
-        if (eng::Button* btn = b.get()) btn->interactable = true;
-    if (eng::Button* btn = ScrolviewButons[size_t(index)].get()) btn->interactable = false;
-    for (auto& s : Stickers)
-        if (eng::GameObject* g = s.get()) g->setActive(false);
-    if (eng::GameObject* g = Stickers[size_t(index)].get()) g->setActive(true);
-    if (eng::GameObject* next = NextButton.get()) {
-        next->setActive(true);
-        eng::Tweens::scale(next->transform(), 1.f, 0.5f).setEase(eng::Ease::Linear);
-    }
-}
-
 void LevelHandler::NextButtonClick() {
     int n = GameManager::Instance().selectedlevelNo;
-    if (!leaving_)
+    if (!leaving())  // one completion, however often it is pressed
         eng::Analytics::progressionEvent(eng::ProgressionStatus::Complete, LevelName(n),
                                          "Level " + std::to_string(n) + "1" + " Completed", 4);
     GameManager::showAds = true;
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
-    if (leaving_) return;  // one completion and one trip back, however often it is pressed
-    leaving_ = true;
-    startRoutine(wait());
-}
-
-eng::Routine LevelHandler::wait() {
-    co_await eng::wait(0.5f);
-    lunch::OpenThroughLoading("SelectionScene");
-}
-
-bool LevelHandler::callLunch(const std::string& method, int argument) {
-    if (method == "StickerActive") StickerActive(argument);
-    else if (method == "NextButtonClick") NextButtonClick();
-    else if (method == "RandomParticleGenerator") RandomParticleGenerator();
-    else return false;
-    return true;
+    StickerReward::NextButtonClick();
 }
 
 ENG_COMPONENT(LevelHandler, "LevelHandler", [](auto& t) {

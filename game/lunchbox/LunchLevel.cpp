@@ -5,21 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Scene.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
-#include "game/lunchbox/LunchScenes.h"
-#include "game/shell/SoundManager.h"
-
-void PlayNextCelebration(std::vector<eng::Ref<eng::ParticleSystem>>& effects, int& index) {
-    if (effects.empty()) return;  // nothing to play (scene data should give at least one)
-    index = index + 1;
-    if (index >= int(effects.size())) index = 0;
-    eng::Log::debug("INex of particle : " + std::to_string(index));
-    if (eng::ParticleSystem* ps = effects[size_t(index)].get()) {
-        ps->stop();  // restart from the top of its cycle even while the last one still emits
-        ps->play();
-    }
-}
 
 LunchLevel::LunchLevel(int level) : level_(level), row_(lunch::levelRow(level)) {
     groupLists.resize(row_->groups.size());
@@ -33,48 +19,6 @@ ObjectList* LunchLevel::group(ItemWorking w) {
 eng::GameObject* LunchLevel::holder(int index) const {
     if (index < 0 || index >= int(holders.size())) return nullptr;
     return holders[size_t(index)].get();
-}
-
-void LunchLevel::RandomParticleGenerator() { PlayNextCelebration(Particals, paticelIndex); }
-
-void LunchLevel::StickerActive(int index) {
-    if (index < 0 || index >= int(Stickers.size()) || index >= int(ScrolviewButons.size())) {
-        eng::Log::warning(gameObject().name + ": no sticker " + std::to_string(index));
-        return;
-    }
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
-    RandomParticleGenerator();
-    for (auto& b : ScrolviewButons)
-        if (eng::Button* btn = b.get()) btn->interactable = true;
-    if (eng::Button* btn = ScrolviewButons[size_t(index)].get()) btn->interactable = false;
-    for (auto& s : Stickers)
-        if (eng::GameObject* g = s.get()) g->setActive(false);
-    if (eng::GameObject* g = Stickers[size_t(index)].get()) g->setActive(true);
-    if (eng::GameObject* next = NextButton.get()) {
-        next->setActive(true);
-        if (row_->nextButtonScale > 0)
-            eng::Tweens::scale(next->transform(), row_->nextButtonScale, 0.5f).setEase(eng::Ease::Linear);
-    }
-}
-
-void LunchLevel::NextButtonClick() {
-    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
-    if (leaving_) return;  // one trip back, however often the button is pressed
-    leaving_ = true;
-    startRoutine(wait());
-}
-
-eng::Routine LunchLevel::wait() {
-    co_await eng::wait(0.5f);
-    lunch::OpenThroughLoading("SelectionScene");
-}
-
-bool LunchLevel::callLunch(const std::string& method, int argument) {
-    if (method == "StickerActive") StickerActive(argument);
-    else if (method == "NextButtonClick") NextButtonClick();
-    else if (method == "RandomParticleGenerator") RandomParticleGenerator();
-    else return false;
-    return true;
 }
 
 LunchLevel* LunchLevel::find(int level) {

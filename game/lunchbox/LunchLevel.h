@@ -6,23 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Routine.h"
 #include "game/lunchbox/LevelTable.h"
-#include "game/lunchbox/LunchCall.h"
-
-namespace eng {
-class Button;
-class ParticleSystem;
-}  // namespace eng
+#include "game/lunchbox/StickerReward.h"
 
 using ObjectList = std::vector<eng::Ref<eng::GameObject>>;
 
-// Plays the next effect of `effects` in turn (1, 2, ..., 0, 1, ...); shared by every controller.
-void PlayNextCelebration(std::vector<eng::Ref<eng::ParticleSystem>>& effects, int& index);
-
-class LunchLevel : public eng::Component, public LunchCallable {
+// Its sticker strip, effects and next button are StickerReward's; the next button grows to the
+// scale its level's row gives.
+class LunchLevel : public StickerReward {
 public:
     explicit LunchLevel(int level);
     int level() const { return level_; }
@@ -32,29 +24,22 @@ public:
     std::vector<ObjectList> groupLists;
     ObjectList holders;  // "Plates", "Trays" or "Tray"
     eng::Ref<eng::GameObject> BlueTray, LunchBox2, LunchBox2Items;
-    ObjectList Stickers;
-    eng::Ref<eng::GameObject> NextButton, LunchBoxCap, scrolView;
-    std::vector<eng::Ref<eng::Button>> ScrolviewButons;
-    std::vector<eng::Ref<eng::ParticleSystem>> Particals;
-    int paticelIndex = 0;
+    eng::Ref<eng::GameObject> LunchBoxCap, scrolView;
+    using StickerReward::paticelIndex;
 
     // The compartments of a group kind; null when the level has no such group.
     ObjectList* group(ItemWorking w);
     eng::GameObject* holder(int index) const;
 
-    void RandomParticleGenerator();
-    void StickerActive(int index);
-    void NextButtonClick();
-    bool callLunch(const std::string& method, int argument) override;
-
     // The first controller of this level among the loaded scenes (active objects only).
     static LunchLevel* find(int level);
 
 private:
-    eng::Routine wait();
+    float nextButtonScale() const override { return row_->nextButtonScale; }
+    std::string rewardName() const override { return gameObject().name; }
+
     int level_;
     const lunch::LevelRow* row_;
-    bool leaving_ = false;
 };
 
 #define LUNCH_CONTROLLER(Name, N)                  \

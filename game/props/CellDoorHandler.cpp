@@ -1,9 +1,6 @@
 #include "game/props/CellDoorHandler.h"
 
 #include "engine/core/Registry.h"
-#include "game/core/GameManager.h"
-#include "game/input/MainScript.h"
-#include "game/items/ItemMover.h"
 #include "game/props/ContainerContents.h"
 #include "game/shell/SoundManager.h"
 
@@ -21,17 +18,6 @@ bool contains(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) {
 // Items on point-less areas stay free: only the points' items are locked, and every area is shut.
 const ContentsReach kCellReach{.pointlessAreaItems = false, .nested = false, .hideAreas = false};
 }  // namespace
-
-void CellDoorHandler::onEnable() {
-    MainScript::OnMouseDown.add(this, &CellDoorHandler::OnTouchBegin);
-    MainScript::OnMouseEnded.add(this, &CellDoorHandler::OnTouchEnded);
-}
-
-void CellDoorHandler::onDisable() {
-    MainScript::OnMouseDown.remove(this, &CellDoorHandler::OnTouchBegin);
-    MainScript::OnMouseEnded.remove(this, &CellDoorHandler::OnTouchEnded);
-    claims_.release();
-}
 
 void CellDoorHandler::start() {
     myCamera = eng::Camera::main();
@@ -89,13 +75,13 @@ void CellDoorHandler::LockCell() {
     slideGate(kClosedX, false);
 }
 
-void CellDoorHandler::OnTouchBegin(eng::Vec3 screenPosition) {
-    if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
+eng::Camera* CellDoorHandler::pressCamera() {
     if (!myCamera) myCamera = eng::Camera::main();
-    eng::Camera* cam = myCamera.get();
-    if (!cam || working) return;
-    eng::Vec3 p = cam->screenToWorldPoint(screenPosition);
-    p.z = 0;
+    return myCamera.get();
+}
+
+void CellDoorHandler::pressedAt(eng::Vec3 p) {
+    if (working) return;
     // One press makes one move, even where the two shapes overlap.
     if (contains(OpenState, p)) {
         claims_.take(true);
@@ -105,9 +91,6 @@ void CellDoorHandler::OnTouchBegin(eng::Vec3 screenPosition) {
         UnlockCell();
     }
 }
-
-// The cell gives back only what it claimed: a carried item's drag lock stays with the mover.
-void CellDoorHandler::OnTouchEnded() { claims_.release(); }
 
 template <class B>
 void CellDoorHandler::describe(B& t) {

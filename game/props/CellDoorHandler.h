@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
-#include "game/props/PressClaims.h"
+#include "game/props/PressableProp.h"
 
-class CellDoorHandler : public eng::Component {
+// Listens to the touches always; the press and release handling is every PressableProp's.
+class CellDoorHandler : public PressableProp {
 public:
     // The gate's local x when the cell is open and when it is closed.
     static constexpr float kOpenX = -1.37f;
@@ -29,19 +29,16 @@ public:
     std::shared_ptr<eng::AudioClip> OpenSound;
     std::shared_ptr<eng::AudioClip> CloseSound;
 
-    void OnTouchBegin(eng::Vec3 screenPosition);
-    void OnTouchEnded();
-
     bool busy() const { return working; }
 
-    void onEnable() override;
-    void onDisable() override;
     void start() override;
 
     template <class B>
     static void describe(B& t);
 
 private:
+    eng::Camera* pressCamera() override;
+    void pressedAt(eng::Vec3 p) override;
     void LockCell();
     void UnlockCell();
     void slideGate(float x, bool opening);
@@ -52,5 +49,4 @@ private:
     bool isFirst = false;
 
     eng::Tween slide_;
-    PressClaims claims_;
 };

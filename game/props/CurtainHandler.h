@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
-#include "engine/physics/Physics2D.h"
-#include "game/props/PressClaims.h"
+#include "game/props/OpenableContainer.h"
 
 enum class curtainState : int32_t { open = 0, close = 1 };
 
@@ -26,50 +22,36 @@ struct eng::EnumNames<curtainState> {
     }
 };
 
-class CurtainHandler : public eng::Component {
+// Its areas, sounds and touch handling are those of every OpenableContainer; it reaches only the
+// items resting on its areas, not those below them.
+class CurtainHandler : public OpenableContainer {
 public:
-    std::vector<eng::Ref<eng::Collider2D>> arrayOfAreaUnderConsidration;
-    bool isToHideAlsoWhenClosed = false;
-    bool isWorkingIndependently = true;
+    CurtainHandler() : OpenableContainer(false) {}
+
     eng::Ref<eng::GameObject> CurtainObject;
-    bool isColliderBased = false;
     std::shared_ptr<eng::AnimationClip> OpenClip;
     std::shared_ptr<eng::AnimationClip> CloseClip;
-    std::shared_ptr<eng::AudioClip> openingSound;
-    std::shared_ptr<eng::AudioClip> closingSound;
 
     curtainState CurrentState() const { return currentState; }
     void CurrentState(curtainState value);
 
-    void OpenTheLocker();
-    void CloseTheLocker();
-    void LockObjects();
-
-    void OnTouchBegin(eng::Vec3 screenPosition);
-    void OnTouchEnded();
+    void OpenTheLocker() override;
+    void CloseTheLocker() override;
 
     eng::Bounds2D openShape() const { return openStateBound; }
     eng::Bounds2D closedShape() const { return closeStateBound; }
 
-    void awake() override;
-    void onEnable() override;
-    void onDisable() override;
     void start() override;
 
     template <class B>
     static void describe(B& t);
 
 private:
-    void UnlockObjects();
-    void setContentsFree(bool free);
-    eng::Bounds2D measure() const;
+    // No busy state: a press during an animation reverses it at once.
+    void pressedAt(eng::Vec3 p) override;
     void playState(const std::shared_ptr<eng::AnimationClip>& clip);
 
     curtainState currentState = curtainState::close;
     eng::Bounds2D openStateBound;
     eng::Bounds2D closeStateBound;
-    bool isfirst = false;
-
-    bool subscribed_ = false;
-    PressClaims claims_;
 };

@@ -3,45 +3,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SpriteRenderer.h"
-#include "game/core/GameManager.h"
-#include "game/input/MainScript.h"
 #include "game/items/Interactable.h"
-#include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
-#include "game/props/ContainerContents.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
 constexpr float kTurnSeconds = 1.f;
-constexpr float kUnlockDelay = 0.1f;
-const std::string kUnlockObjects = "UnlockObjects";
-
 }  // namespace
-
-void LockerObject::awake() {
-    eng::Ref<LockerObject> self(this);
-    registerInvokable(kUnlockObjects, [self] {
-        if (LockerObject* l = self.get()) l->UnlockObjects();
-    });
-}
-
-void LockerObject::onEnable() {
-    if (!isWorkingIndependently) return;
-    MainScript::OnMouseDown.add(this, &LockerObject::OnTouchBegin);
-    MainScript::OnMouseEnded.add(this, &LockerObject::OnTouchEnded);
-    subscribed_ = true;
-}
-
-void LockerObject::onDisable() {
-    if (subscribed_) {
-        MainScript::OnMouseDown.remove(this, &LockerObject::OnTouchBegin);
-        MainScript::OnMouseEnded.remove(this, &LockerObject::OnTouchEnded);
-        subscribed_ = false;
-    }
-    claims_.release();
-}
 
 void LockerObject::start() {
     defaultRotationY = transform().eulerAngles().y;
@@ -82,22 +50,9 @@ void LockerObject::checkScene() {
     }
 }
 
-eng::Bounds2D LockerObject::boundsOf(const eng::GameObject* g) const {
-    if (!g) return {};
-    if (isColliderBased) {
-        auto* c = g->getComponent<eng::Collider2D>();
-        return c ? c->bounds() : eng::Bounds2D{};
-    }
-    auto* sr = g->getComponent<eng::SpriteRenderer>();
-    return sr ? sr->bounds() : eng::Bounds2D{};
-}
-
 void LockerObject::CurrentState(lockerState value) {
     currentState = value;
-    if (value == lockerState::close)
-        CloseTheLocker();
-    else
-        OpenTheLocker();
+    enter(value == lockerState::open);
 }
 
 void LockerObject::turnTo(float yAngle, bool unlockWhenDone) {
@@ -124,17 +79,12 @@ void LockerObject::OpenTheLocker() {
     if (eng::GameObject* c = CloseStateImage.get()) c->setActive(false);
     for (auto& img : OpenStateImage)
         if (eng::GameObject* g = img.get()) g->setActive(true);
-    cancelInvoke(kUnlockObjects);
-    invoke(kUnlockObjects, kUnlockDelay);
+    unlockSoon();
 }
 
 void LockerObject::CloseTheLocker() {
-    if (isfirst)
-        SoundManager::Effect(closingSound);
-    else
-        isfirst = true;
-    // An opening still under way must not free the contents after all.
-    cancelInvoke(kUnlockObjects);
+    playClosingSound();
+    cancelUnlock();
     LockObjects();
     if (isAngleBased) {
         turnTo(defaultRotationY, false);
@@ -145,60 +95,27 @@ void LockerObject::CloseTheLocker() {
     if (eng::GameObject* c = CloseStateImage.get()) c->setActive(true);
 }
 
-void LockerObject::setContentsFree(bool free) {
-    SetContentsFree(arrayOfAreaUnderConsidration, free,
-                    ContentsReach{.pointlessAreaItems = true, .nested = true, .hideAreas = isToHideAlsoWhenClosed});
-}
-
-void LockerObject::LockObjects() { setContentsFree(false); }
-void LockerObject::UnlockObjects() { setContentsFree(true); }
-
-void LockerObject::OnTouchBegin(eng::Vec3 screenPosition) {
-    if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
-    eng::Camera* cam = eng::Camera::main();
-    if (!cam) return;
-    eng::Vec3 p = cam->screenToWorldPoint(screenPosition);
-    p.z = 0;
-
+void LockerObject::pressedAt(eng::Vec3 p) {
     if (isAngleBased) {
         auto* box = getComponent<eng::BoxCollider2D>();
         if (!box || !box->bounds().contains(p)) return;
         claims_.take(false);  // even while busy: the press must not pan the camera
         if (stop) return;
         stop = true;
-        if (currentState == lockerState::open) {
-            currentState = lockerState::close;
-            CloseTheLocker();
-            eng::Log::debug("Close");
-        } else {
-            currentState = lockerState::open;
-            OpenTheLocker();
-            eng::Log::debug("Open");
-        }
-        return;
-    }
-
-    if (currentState == lockerState::close) {
-        if (!closeStateBound.contains(p)) return;
+    } else {
+        // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
+        bool hit = false;
+        if (currentState == lockerState::close)
+            hit = closeStateBound.contains(p);
+        else
+            for (const eng::Bounds2D& b : openStateBound) hit = hit || b.contains(p);
+        if (!hit) return;
         claims_.take(true);
-        currentState = lockerState::open;
-        OpenTheLocker();
-        eng::Log::debug("Open");
-        return;
     }
-    // Open: a press on any of the open pictures closes it, once even where pictures overlap.
-    for (const eng::Bounds2D& b : openStateBound) {
-        if (!b.contains(p)) continue;
-        claims_.take(true);
-        currentState = lockerState::close;
-        CloseTheLocker();
-        eng::Log::debug("Close");
-        return;
-    }
+    bool opening = currentState == lockerState::close;
+    CurrentState(opening ? lockerState::open : lockerState::close);
+    eng::Log::debug(opening ? "Open" : "Close");
 }
-
-// Only what this locker claimed is given back; a carried item's drag lock stays with the mover.
-void LockerObject::OnTouchEnded() { claims_.release(); }
 
 // ---------------- ForHandlingLockerOnReset ----------------
 

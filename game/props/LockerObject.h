@@ -8,13 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/tween/Tween.h"
-#include "game/props/PressClaims.h"
+#include "game/props/OpenableContainer.h"
 
 enum class lockerState : int32_t { open = 0, close = 1 };
 
@@ -27,37 +23,28 @@ struct eng::EnumNames<lockerState> {
     }
 };
 
-class LockerObject : public eng::Component {
+// Its areas, sounds and touch handling are those of every OpenableContainer; it reaches every item
+// anywhere below its areas.
+class LockerObject : public OpenableContainer {
 public:
-    std::vector<eng::Ref<eng::Collider2D>> arrayOfAreaUnderConsidration;
-    bool isToHideAlsoWhenClosed = false;
-    bool isWorkingIndependently = true;
+    LockerObject() : OpenableContainer(true) {}
+
     bool isAngleBased = true;
     float rotationAngleY = 0;
     std::vector<eng::Ref<eng::GameObject>> OpenStateImage;
     eng::Ref<eng::GameObject> CloseStateImage;
-    bool isColliderBased = false;
-    std::shared_ptr<eng::AudioClip> openingSound;
-    std::shared_ptr<eng::AudioClip> closingSound;
 
     // Reading gives the present state; writing stores it and runs the matching transition, even
     // when the value is unchanged.
     lockerState CurrentState() const { return currentState; }
     void CurrentState(lockerState value);
 
-    void OpenTheLocker();
-    void CloseTheLocker();
-    void LockObjects();
-
-    void OnTouchBegin(eng::Vec3 screenPosition);
-    void OnTouchEnded();
+    void OpenTheLocker() override;
+    void CloseTheLocker() override;
 
     // Busy: an accepted press on the swinging variant, until its turn has finished.
     bool busy() const { return stop; }
 
-    void awake() override;
-    void onEnable() override;
-    void onDisable() override;
     void start() override;
 
     // Registers the fields (the private ones too: the state dump shows them).
@@ -65,9 +52,7 @@ public:
     static void describe(B& t);
 
 private:
-    void UnlockObjects();
-    void setContentsFree(bool free);
-    eng::Bounds2D boundsOf(const eng::GameObject* g) const;
+    void pressedAt(eng::Vec3 p) override;
     void turnTo(float yAngle, bool unlockWhenDone);
     void checkScene();
 
@@ -76,11 +61,8 @@ private:
     bool stop = false;
     std::vector<eng::Bounds2D> openStateBound;
     eng::Bounds2D closeStateBound;
-    bool isfirst = false;
 
-    bool subscribed_ = false;
     eng::Tween turn_;
-    PressClaims claims_;
 };
 
 // Sits on a spot inside a locker (a point, or a point-less area): an item that arrives there, by a

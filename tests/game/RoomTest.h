@@ -11,7 +11,8 @@ namespace room {
 
 class RoomTest : public ::testing::Test {
 protected:
-    explicit RoomTest(std::string scene) : scene_(std::move(scene)) {}
+    // `warmUpFrames`: frames stepped after the load, before the test begins.
+    explicit RoomTest(std::string scene, int warmUpFrames = 3) : scene_(std::move(scene)), warmUpFrames_(warmUpFrames) {}
     void SetUp() override {
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
@@ -20,7 +21,7 @@ protected:
         std::string error;
         ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
         ASSERT_TRUE(eng::SceneManager::loadNow(scene_, &error)) << error;
-        frames(3);
+        frames(warmUpFrames_);
     }
     void TearDown() override {
         eng::Settings::shared().setFloat("CameraSize", 0);
@@ -33,6 +34,11 @@ protected:
     void seconds(float s) { engine.run(s, gw::kDt); }
 
     static eng::GameObject* obj(const std::string& path) { return eng::GameObject::find(path); }
+    static Interactable* item(const std::string& path) {
+        eng::GameObject* g = obj(path);
+        return g ? g->getComponent<Interactable>() : nullptr;
+    }
+    static eng::Camera* cam() { return eng::Camera::main(); }
     template <class T>
     static T* comp(const std::string& path) {
         eng::GameObject* g = obj(path);
@@ -86,6 +92,20 @@ protected:
         up();
         seconds(settle);
     }
+    // Pans by dragging across the screen at height `y` (pixels) where nothing is in the way.
+    void pan(float fromX, float toX, float y) {
+        eng::Input::touchDown(0, {fromX, y});
+        frames(1);
+        eng::Input::touchMove(0, {(fromX + toX) / 2, y});
+        frames(1);
+        eng::Input::touchMove(0, {toX, y});
+        frames(1);
+        eng::Input::touchUp(0);
+        frames(1);
+        // Every release clears the pan lock 0.05 s later, even one that carried nothing: a press
+        // within that time would lose its claim to that late clear.
+        seconds(0.1f);
+    }
     static void expectUnlocked() {
         EXPECT_FALSE(ItemMover::stop);
         EXPECT_FALSE(CameraController::stop);
@@ -96,6 +116,7 @@ protected:
 
 private:
     std::string scene_;
+    int warmUpFrames_;
     eng::Vec3 lastTouch_{};
 };
 

@@ -17,38 +17,24 @@
 #include "game/props/AttacherObjects.h"
 #include "game/props/ClothAttacherObjects.h"
 #include "game/props/ThreadRenderer.h"
-#include "tests/game/GameWorld.h"
+#include "tests/game/RoomTest.h"
 
 namespace {
 
-struct Characters : ::testing::Test {
-    eng::Engine engine;
+struct Characters : room::RoomTest {
     CharacterBarController* bar = nullptr;
     eng::AudioSystem* audio = nullptr;
 
+    Characters() : RoomTest("Home", 2) {}
     void SetUp() override {
-        eng::Screen::setSize(1280, 720);
-        eng::Random::seed(1);
-        eng::Settings::shared().setFloat("CameraSize", 0);
-        eng::SceneFiles::install();
-        std::string error;
-        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
-        ASSERT_TRUE(eng::SceneManager::loadNow("Home", &error)) << error;
-        frames(2);
+        RoomTest::SetUp();
+        if (HasFatalFailure()) return;
         bar = CharacterBarController::instance.get();
         ASSERT_NE(bar, nullptr);
         audio = eng::AudioSystem::current();
         ASSERT_NE(audio, nullptr);
     }
-    void TearDown() override {
-        eng::Settings::shared().setFloat("CameraSize", 0);
-    }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.step(gw::kDt);
-    }
-    void seconds(float s) { engine.run(s, gw::kDt); }
-    eng::Camera* cam() const { return eng::Camera::main(); }
     // Where the child touches: always somewhere on the screen.
     eng::Vec2 screenOf(eng::Vec3 world) const {
         eng::Vec3 s = cam()->worldToScreenPoint(world);
@@ -56,7 +42,6 @@ struct Characters : ::testing::Test {
             << "off the screen: (" << world.x << ", " << world.y << ")";
         return {s.x, s.y};
     }
-    static eng::GameObject* obj(const std::string& path) { return eng::GameObject::find(path); }
     // By name, inactive objects included (the closed bar and its characters are inactive).
     static CharacterManager* character(const std::string& name) {
         CharacterManager* found = nullptr;
@@ -66,10 +51,6 @@ struct Characters : ::testing::Test {
             });
         });
         return found;
-    }
-    static Interactable* item(const std::string& name) {
-        eng::GameObject* g = eng::GameObject::find(name);
-        return g ? g->getComponent<Interactable>() : nullptr;
     }
     eng::Transform* barPoint(int i) const { return bar->arrayOfStandingPoints[size_t(i)].get(); }
 
@@ -188,17 +169,7 @@ struct Characters : ::testing::Test {
         return g ? g->name : "-";
     }
     // Pans by dragging across an empty stretch of wall near the top of the screen (pixels).
-    void pan(float fromX, float toX) {
-        eng::Input::touchDown(0, {fromX, 690});
-        frames(1);
-        eng::Input::touchMove(0, {(fromX + toX) / 2, 690});
-        frames(1);
-        eng::Input::touchMove(0, {toX, 690});
-        frames(1);
-        eng::Input::touchUp(0);
-        frames(1);
-        seconds(0.1f);
-    }
+    void pan(float fromX, float toX) { RoomTest::pan(fromX, toX, 690); }
     bool noClaimLeft() const { return !ItemMover::stop && !CameraController::stop && !ItemMover::selectedItem; }
 };
 

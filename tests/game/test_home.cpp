@@ -5,71 +5,22 @@
 #include "engine/services/Settings.h"
 #include "game/input/CameraPropertiesCheck.h"
 #include "game/shell/BgSoundController.h"
-#include "tests/game/GameWorld.h"
+#include "tests/game/RoomTest.h"
 
 namespace {
 
-struct Home : ::testing::Test {
-    eng::Engine engine;
-    void SetUp() override {
-        eng::Screen::setSize(1280, 720);
-        eng::Random::seed(1);
-        eng::Settings::shared().setFloat("CameraSize", 0);
-        eng::SceneFiles::install();
-        std::string error;
-        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
-        ASSERT_TRUE(eng::SceneManager::loadNow("Home", &error)) << error;
-        frames(2);
-    }
-    void TearDown() override {
-        eng::Settings::shared().setFloat("CameraSize", 0);
-    }
+struct Home : room::RoomTest {
+    Home() : RoomTest("Home", 2) {}
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.step(gw::kDt);
-    }
-    void seconds(float s) { engine.run(s, gw::kDt); }
-    eng::Camera* cam() const { return eng::Camera::main(); }
-    eng::Vec2 screenOf(eng::Vec3 world) const {
-        eng::Vec3 s = cam()->worldToScreenPoint(world);
-        return {s.x, s.y};
-    }
-    static eng::GameObject* obj(const std::string& path) { return eng::GameObject::find(path); }
     // Items that land on the floor settle on its origin.
     static float floorY() { return obj("Room/Floor")->transform().position().y; }
-    static Interactable* item(const std::string& name) {
-        eng::GameObject* g = eng::GameObject::find(name);
-        return g ? g->getComponent<Interactable>() : nullptr;
-    }
     // Carries an item from its centre to a world point (visible on the screen) and lets go.
     void carry(Interactable* it, eng::Vec3 to, float settle = 0.7f) {
         ASSERT_NE(it, nullptr);
-        eng::Vec3 from = it->transform().position();
-        eng::Input::touchDown(0, screenOf(from));
-        frames(1);
-        ASSERT_EQ(ItemMover::selectedItem.get(), &it->gameObject()) << it->gameObject().name << " was not picked up";
-        for (int i = 1; i <= 4; ++i) {
-            eng::Input::touchMove(0, screenOf(from + (to - from) * (float(i) / 4)));
-            frames(1);
-        }
-        eng::Input::touchUp(0);
-        frames(1);
-        seconds(settle);
+        RoomTest::carry(&it->gameObject(), to, settle);
     }
     // Pans by dragging across an empty stretch of wall (screen pixels).
-    void pan(float fromX, float toX) {
-        eng::Input::touchDown(0, {fromX, 600});
-        frames(1);
-        eng::Input::touchMove(0, {(fromX + toX) / 2, 600});
-        frames(1);
-        eng::Input::touchMove(0, {toX, 600});
-        frames(1);
-        eng::Input::touchUp(0);
-        frames(1);
-        // Every release clears the pan lock 0.05 s later, even one that carried nothing: a press
-        // within that time would lose its claim to that late clear.
-        seconds(0.1f);
-    }
+    void pan(float fromX, float toX) { RoomTest::pan(fromX, toX, 600); }
     void panToRightEnd() {
         for (int i = 0; i < 4; ++i) pan(1100, 100);
     }

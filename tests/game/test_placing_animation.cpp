@@ -36,31 +36,47 @@ public:
 struct PlacingAnimation : ::testing::Test {
     gw::World w;
     void SetUp() override { w.ground("Floor", {0, -2.2f, 0}, 30, 0.4f); }
+
+    // A character standing at (2, 0), with an animator of these states (none given: no animator).
+    static Owner* spawnKid(const std::vector<std::string>& states) {
+        Owner* kid = nullptr;
+        gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {
+            g.transform().setLocalPosition({2, 0, 0});
+            gw::addSprite(g, 1, 2, 5);
+            gw::addBox(g, 1, 2);
+            if (!states.empty()) animate(g, states);
+            kid = g.addComponent<Owner>();
+        });
+        return kid;
+    }
+    // An owner's hand at `at` below `parent`, holding at one point, "Grip"; `fill` finishes it
+    // before it wakes.
+    template <class F>
+    static PlacingObjectData* spawnHand(eng::Transform* parent, eng::Vec3 at, F&& fill) {
+        PlacingObjectData* hand = nullptr;
+        gw::spawn("Hand", parent, [&](eng::GameObject& g) {
+            g.transform().setLocalPosition(at);
+            gw::addBox(g, 0.6f, 0.6f);
+            hand = g.addComponent<PlacingObjectData>();
+            hand->UseAnimattorOfParent = true;
+            auto pt = eng::GameObject::createDetached("Grip");
+            hand->arrayOfPoints.emplace_back(&pt->transform());
+            eng::Transform* grip = &pt->transform();
+            g.adoptChild(std::move(pt));
+            fill(*hand, *grip);
+        });
+        return hand;
+    }
 };
 
 TEST_F(PlacingAnimation, HandOfACharacterMakesItHoldTheGuitarUntilItIsTakenAway) {
-    Owner* kid = nullptr;
-    eng::Animator* kidAnim = nullptr;
-    PlacingObjectData* hand = nullptr;
-    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {
-        g.transform().setLocalPosition({2, 0, 0});
-        gw::addSprite(g, 1, 2, 5);
-        gw::addBox(g, 1, 2);
-        kidAnim = animate(g, {"Idle", "HoldGuitar"});
-        kid = g.addComponent<Owner>();
-    });
-    gw::spawn("Hand", &kid->transform(), [&](eng::GameObject& g) {
-        g.transform().setLocalPosition({0.5f, 0, 0});
-        gw::addBox(g, 0.6f, 0.6f);
-        hand = g.addComponent<PlacingObjectData>();
-        hand->UseAnimattorOfParent = true;
-        hand->MyParent = kidAnim;
-        hand->clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
-        hand->isManualMode = true;
-        hand->sortingOrderOfPlacingObject = 30;
-        auto pt = eng::GameObject::createDetached("Grip");
-        hand->arrayOfPoints.emplace_back(&pt->transform());
-        g.adoptChild(std::move(pt));
+    Owner* kid = spawnKid({"Idle", "HoldGuitar"});
+    eng::Animator* kidAnim = kid->getComponent<eng::Animator>();
+    PlacingObjectData* hand = spawnHand(&kid->transform(), {0.5f, 0, 0}, [&](PlacingObjectData& h, eng::Transform&) {
+        h.MyParent = kidAnim;
+        h.clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
+        h.isManualMode = true;
+        h.sortingOrderOfPlacingObject = 30;
     });
     Interactable* guitar = w.item("Guitar", {-3, -1.8f, 0});
     gw::World::allow(guitar, hand);
@@ -82,29 +98,13 @@ TEST_F(PlacingAnimation, HandOfACharacterMakesItHoldTheGuitarUntilItIsTakenAway)
 }
 
 TEST_F(PlacingAnimation, ACharacterThatStartsHoldingSomethingLetsGoWhenItIsTakenAway) {
-    Owner* kid = nullptr;
-    eng::Animator* kidAnim = nullptr;
-    PlacingObjectData* hand = nullptr;
+    Owner* kid = spawnKid({"Idle", "HoldGuitar"});
+    eng::Animator* kidAnim = kid->getComponent<eng::Animator>();
     Interactable* guitar = nullptr;
-    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {
-        g.transform().setLocalPosition({2, 0, 0});
-        gw::addSprite(g, 1, 2, 5);
-        gw::addBox(g, 1, 2);
-        kidAnim = animate(g, {"Idle", "HoldGuitar"});
-        kid = g.addComponent<Owner>();
-    });
-    gw::spawn("Hand", &kid->transform(), [&](eng::GameObject& g) {
-        g.transform().setLocalPosition({0.5f, 0, 0});
-        gw::addBox(g, 0.6f, 0.6f);
-        hand = g.addComponent<PlacingObjectData>();
-        hand->UseAnimattorOfParent = true;
-        hand->MyParent = kidAnim;
-        hand->clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
-        auto pt = eng::GameObject::createDetached("Grip");
-        hand->arrayOfPoints.emplace_back(&pt->transform());
-        eng::Transform* grip = &pt->transform();
-        g.adoptChild(std::move(pt));
-        guitar = w.item("Guitar", {0, 0, 0}, 0.8f, 0.8f, 10, grip);  // in the hand from the start, in front
+    PlacingObjectData* hand = spawnHand(&kid->transform(), {0.5f, 0, 0}, [&](PlacingObjectData& h, eng::Transform& grip) {
+        h.MyParent = kidAnim;
+        h.clipToPlay = kidAnim->runtimeAnimatorController->clips[1];
+        guitar = w.item("Guitar", {0, 0, 0}, 0.8f, 0.8f, 10, &grip);  // in the hand from the start, in front
         guitar->transform().setLocalPosition({0, 0, 0});
         guitar->ChildOfPAO = true;
     });
@@ -123,24 +123,10 @@ TEST_F(PlacingAnimation, ACharacterThatStartsHoldingSomethingLetsGoWhenItIsTaken
 }
 
 TEST_F(PlacingAnimation, MissingAnimatorsSkipOnlyTheStepsThatNeedThem) {
-    Owner* kid = nullptr;
-    PlacingObjectData* hand = nullptr;
-    gw::spawn("Kid", nullptr, [&](eng::GameObject& g) {  // a character without an animator
-        g.transform().setLocalPosition({2, 0, 0});
-        gw::addSprite(g, 1, 2, 5);
-        gw::addBox(g, 1, 2);
-        kid = g.addComponent<Owner>();
-    });
-    gw::spawn("Hand", nullptr, [&](eng::GameObject& g) {  // an owner's hand whose owner is not set
-        g.transform().setLocalPosition({-2, 0, 0});
-        gw::addBox(g, 0.6f, 0.6f);
-        hand = g.addComponent<PlacingObjectData>();
-        hand->UseAnimattorOfParent = true;
-        hand->clipToPlay = clip("Hold");
-        auto pt = eng::GameObject::createDetached("Grip");
-        hand->arrayOfPoints.emplace_back(&pt->transform());
-        g.adoptChild(std::move(pt));
-    });
+    Owner* kid = spawnKid({});  // a character without an animator
+    // An owner's hand whose owner is not set.
+    PlacingObjectData* hand =
+        spawnHand(nullptr, {-2, 0, 0}, [](PlacingObjectData& h, eng::Transform&) { h.clipToPlay = clip("Hold"); });
     Interactable* cup = w.item("Cup", {-3, -1.8f, 0});
     gw::World::allow(cup, hand);
     w.begin();

@@ -13,32 +13,21 @@
 #include "engine/ui/Button.h"
 #include "game/props/DoorScripts.h"
 #include "game/shell/Loading.h"
-#include "tests/game/GameWorld.h"
+#include "tests/game/FreshAppTest.h"
 
 namespace {
 
-struct RoomPreload : ::testing::Test {
-    eng::Engine engine;
+struct RoomPreload : fresh::FreshAppTest {
     void SetUp() override {
-        eng::Screen::reset();
-        eng::Random::seed(1);
-        eng::Time::setTimeScale(1);
-        eng::Device::reset();
-        eng::Device::setInternetReachable(false);
-        eng::Settings::shared().deleteAll();
-        eng::Settings::shared().setFloat("CameraSize", 0);  // the camera fits the screen when the room starts
-        eng::SceneFiles::install();
+        FreshAppTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string error;
-        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
         ASSERT_TRUE(eng::Graphics::openOffscreen(2400, 1080, error)) << error;
     }
     void TearDown() override {
         eng::Graphics::close();
-        eng::Settings::shared().deleteAll();
-        eng::Device::reset();
-        eng::Screen::reset();
+        FreshAppTest::TearDown();
     }
-    static std::string scene() { return eng::SceneManager::activeScene()->name(); }
 };
 
 TEST_F(RoomPreload, ARoomsFirstFrameAfterALoadingScreenOrADoorRasterisesNothing) {

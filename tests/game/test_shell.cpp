@@ -20,32 +20,11 @@
 #include "game/shell/SafeAreaPanel.h"
 #include "game/shell/SettingPopup.h"
 #include "game/shell/SplashController.h"
-#include "tests/game/GameWorld.h"
+#include "tests/game/FreshAppTest.h"
 
 namespace {
 
-struct Shell : ::testing::Test {
-    eng::Engine engine;
-    void SetUp() override {
-        eng::Screen::reset();
-        eng::Random::seed(1);
-        eng::Time::setTimeScale(1);
-        eng::Device::reset();
-        eng::Device::setInternetReachable(false);
-        eng::Settings::shared().deleteAll();
-        eng::Settings::shared().setFloat("CameraSize", 0);
-        eng::Log::clear();
-        eng::SceneFiles::install();
-        std::string error;
-        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
-    }
-    void TearDown() override {
-        eng::Time::setTimeScale(1);
-        eng::Settings::shared().deleteAll();
-        eng::Device::reset();
-        eng::Screen::reset();
-    }
-
+struct Shell : fresh::FreshAppTest {
     void open(const std::string& scene) {
         std::string error;
         ASSERT_TRUE(eng::SceneManager::loadNow(scene, &error)) << error;
@@ -55,7 +34,6 @@ struct Shell : ::testing::Test {
         for (int i = 0; i < n; ++i) engine.step(gw::kDt);
     }
     void seconds(float s) { engine.run(s, gw::kDt); }
-    static std::string scene() { return eng::SceneManager::activeScene()->name(); }
     // Inactive objects too (a closed popup); the persistent ones (the music) by name.
     static eng::GameObject* obj(const std::string& path) {
         eng::GameObject* g = eng::SceneManager::activeScene()->find(path);
