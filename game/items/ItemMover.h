@@ -46,6 +46,8 @@ public:
     // The lowest height at which the item, standing where it is now, shows at least three
     // quarters of itself in the room's resting view (without the character panel's lowering).
     float lowestRestingY(eng::GameObject& item);
+    // The camera's height in the room's resting view (without the character panel's lowering).
+    float restingCameraY() const { return restCameraY_; }
 
     void awake() override;
     void onEnable() override;

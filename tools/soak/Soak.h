@@ -5,7 +5,7 @@
 // what must always hold:
 //   - nothing is held, the drag lock and the pan lock are free;
 //   - no sprite is on "Drag_Layer";
-//   - every item at rest is on screen (mostly: its centre) and inside the room (the background);
+//   - every item at rest is on screen (mostly: the middle of its picture) and inside the room;
 //   - no point of a placing area holds two items;
 //   - no item is lost (every item of the scene's start is still there, or was meant to go);
 //   - an item on the floor is at its own scale.
@@ -176,7 +176,9 @@ private:
         sceneName_ = scene() ? scene()->name() : "";
         main_ = MainScript::instance.get();
         eng::Camera* cam = eng::Camera::main();
-        restY_ = cam ? cam->transform().position().y : 0.f;
+        // The room's resting view as the mover knows it: a door may lead here and the character
+        // panel be opened before this quiet moment notices the new room.
+        restY_ = ItemMover::instance ? ItemMover::instance->restingCameraY() : cam ? cam->transform().position().y : 0.f;
         items_.clear();
         itemNames_.clear();
         mayGo_.clear();
@@ -272,6 +274,25 @@ private:
         }
     }
 
+    // The bounds of the item's own active pictures: an item standing on it has its own.
+    static eng::Bounds2D ownPicture(eng::GameObject& item) {
+        eng::Bounds2D b;
+        for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
+            bool nested = false;
+            for (eng::Transform* t = &sr->transform(); t && &t->gameObject() != &item; t = t->parent())
+                nested = nested || t->gameObject().getComponent<Interactable>() != nullptr;
+            eng::Bounds2D r = sr->bounds();
+            if (nested || r.empty) continue;
+            if (b.empty) {
+                b = r;
+            } else {
+                b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
+                b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
+            }
+        }
+        return b;
+    }
+
     void fail(Figures& f, const std::string& what) {
         std::ostringstream line;
         line << sceneName_ << ", after touch " << f.touches << " (frame " << frames_ << "): " << what;
@@ -306,13 +327,15 @@ private:
                     break;
                 }
             eng::Vec3 p = g.transform().position();
-            // Mostly on screen: its centre within the visible height of the room's resting view (the
-            // room pans sideways; only the open character panel lowers the camera for a while).
-            // What the child sees now: an open character panel lowers the camera, and what is let go
-            // over it may rest lower (how it rests once the panel closes is the bar's to settle).
+            // Mostly on screen: the middle of its own picture (without what stands on it) within
+            // the visible height of the room's resting view (the room pans sideways; only the open
+            // character panel lowers the camera for a while), or of the view as it is now.
             float bottom = std::min(view.y, restY_ - view.h * 0.5f), top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
-            if (cam && (p.y < bottom || p.y > top))
-                fail(f, g.name + " rests off screen at y " + std::to_string(p.y));
+            eng::Bounds2D picture = ownPicture(g);
+            float middle = picture.empty ? p.y : 0.5f * (picture.min.y + picture.max.y);
+            if (cam && (middle < bottom || middle > top))
+                fail(f, g.name + " rests off screen at y " + std::to_string(p.y) + " (its picture's middle at " +
+                            std::to_string(middle) + ")");
             if (!room.empty && (p.x < room.min.x || p.x > room.max.x))
                 fail(f, g.name + " rests outside the room at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
             eng::Transform* parent = g.transform().parent();
