@@ -49,6 +49,7 @@ struct Figures {
     long frames = 0;
     long sceneChanges = 0;
     long frozenSkips = 0;   // quiet moments passed over while a popup held the time still
+    bool endedUnderPopup = false;  // the run ended with the time still held: its last check left out
     std::vector<std::string> failures;  // one line each: what broke, where, after which touch
 };
 
@@ -75,6 +76,8 @@ public:
             if (due && eng::Time::timeScale() == 0) {
                 ++f.frozenSkips;
                 if (!last || ++overtime < 1000) continue;
+                f.endedUnderPopup = true;  // a thousand touches more never closed it: no last check
+                break;
             }
             if (last) ended = true;
             if (due) {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
                     "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
                     scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
                     f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
+        if (f.endedUnderPopup) std::printf("    ended under a popup that the touches never closed: no last check\n");
         for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
         if (!f.failures.empty()) ++failed;
         std::fflush(stdout);
