@@ -571,7 +571,9 @@ def level_scene():
     levels.append(tray)
     root = "Levels/TrayLevel"
     scene = {"objects": [
-        obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"}], tag="MainCamera"),
+        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below.
+        obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"},
+                                         {"type": "CameraWidthFit", "minimumWidth": 17.7}], tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/bg", -20)]),
         sound_manager(),
         bg_sound(),
@@ -601,8 +603,9 @@ def selection_scene():
             foods = ["apple", "sandwich", "cookie"]
         thumb = sprite_file(f"thumb_{n}", art.thumb(art.BOX_COLOURS[i], foods))
         row, col = (0, i) if i < 6 else (1, i - 6)
-        x = -500 + col * 200 + (100 if row else 0)
-        y = 60 - row * 230
+        # Six across must fit a 4:3 tablet too (about 1100 canvas units wide there).
+        x = -450 + col * 180 + (90 if row else 0)
+        y = 60 - row * 220
         number = obj("Number", None, [rect([0.5, 0], [0.5, 0], [0.5, 1], [0, 0], [80, 46]),
                                       {"type": "Text", "text": str(n) if n <= 10 else "*", "fontSize": 36, "bold": True, "color": "#3b2a4a"}])
         locked = n == 11  # the tray level waits behind a video until one has been watched to its end
@@ -617,7 +620,7 @@ def selection_scene():
             image["color"] = [0.5, 0.5, 0.55, 1]
             button["interactable"] = False
         buttons.append(obj(f"Level{i}Button", None, [
-            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, y], [180, 150]), image, button,
+            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, y], [160, 134]), image, button,
             {"type": "LunchButton", "target": "Selection", "method": "ChangeScene", "argument": i}], children))
     scene = {"objects": [
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#bfe6ff"}], tag="MainCamera"),

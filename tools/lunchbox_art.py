@@ -471,27 +471,33 @@ def check_entry(f):
 
 
 def level_scene_bg():
-    """The kitchen behind the levels: a sunny striped wall, a window and a wooden table top."""
-    w, h = 1800, 1000
+    """The kitchen behind the levels: a sunny striped wall, a window and a wooden table top. The
+    picture reaches beyond a 16:9 screen on every side: wide phones see wall and table to their
+    edges, and a 4:3 tablet (which sees the whole width, so more above and below) more of both."""
+    w, h, x0, y0 = 2400, 1500, 300, 250  # (x0, y0): where the 16:9 middle starts; 5:4 fits too
     body = f'<rect width="{w}" height="{h}" fill="#fff1c9"/>'
     for x in range(0, w, 120):
         body += f'<rect x="{x}" y="0" width="60" height="{h}" fill="#ffe6a8"/>'
+    body += f'<g transform="translate({x0} {y0})">'
     body += r(80, 120, 260, 220, 24, "#bfe6ff", 10) + line("M210 126 L210 334 M86 230 L334 230", O, 8)
     body += c(150, 180, 26, "#fff6a8", 0)
     body += r(1460, 120, 260, 220, 24, "#bfe6ff", 10) + line("M1590 126 L1590 334 M1466 230 L1714 230", O, 8)
-    body += r(-20, 640, w + 40, 380, 0, "#d98e4a", 10) + r(-20, 640, w + 40, 40, 0, "#b86f33", 8)
-    for y in (760, 880):
+    body += '</g>'
+    top = y0 + 640
+    body += r(-20, top, w + 40, h - top + 20, 0, "#d98e4a", 10) + r(-20, top, w + 40, 40, 0, "#b86f33", 8)
+    for y in range(top + 120, h, 120):
         body += line(f"M0 {y} L{w} {y}", "#c47a3a", 6)
     return svg(w, h, body)
 
 
 def selection_bg():
-    w, h = 1800, 1000
+    # As wide as the level scene's picture, for the same reason.
+    w, h, x0 = 2400, 1000, 300
     body = f'<rect width="{w}" height="{h}" fill="#bfe6ff"/>'
     for i, (x, y) in enumerate(((200, 140), (1500, 110), (900, 70))):
-        body += e(x, y, 120, 44, "#ffffff", 0) + e(x + 70, y - 20, 70, 40, "#ffffff", 0)
-    body += p(f"M0 760 Q450 660 900 740 T1800 720 L1800 1000 L0 1000 Z", "#8fd46a", 10)
-    body += c(1640, 880, 30, "#ff8fab", 5) + c(160, 900, 24, "#ffd23f", 5)
+        body += e(x0 + x, y, 120, 44, "#ffffff", 0) + e(x0 + x + 70, y - 20, 70, 40, "#ffffff", 0)
+    body += p(f"M-20 760 Q{x0 + 450} 660 {x0 + 900} 740 T{x0 + 1800} 720 T{w + 20} 730 L{w + 20} {h + 20} L-20 {h + 20} Z", "#8fd46a", 10)
+    body += c(x0 + 1640, 880, 30, "#ff8fab", 5) + c(x0 + 160, 900, 24, "#ffd23f", 5)
     return svg(w, h, body)
 
 

@@ -141,13 +141,17 @@ AnimTrack readTrack(const Json& t, const std::string& where) {
 }
 
 AnimEvent readEvent(const Json& e, const std::string& where) {
-    checkFields(e, where, {"time", "function", "int", "float", "string"});
+    checkFields(e, where, {"time", "function", "path", "int", "float", "string"});
     AnimEvent ev;
     if (!e.contains("time")) throw ClipError(join(where, "time") + ": required");
     ev.time = timeValue(e["time"], join(where, "time"));
     if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty())
         throw ClipError(join(where, "function") + ": expected the name of the method to call");
     ev.function = e["function"].get<std::string>();
+    if (auto it = e.find("path"); it != e.end()) {
+        if (!it->is_string()) throw ClipError(join(where, "path") + ": expected the path of an object under the animated one");
+        ev.path = it->get<std::string>();
+    }
     if (auto it = e.find("int"); it != e.end()) {
         if (!it->is_number_integer()) throw ClipError(join(where, "int") + ": expected a whole number");
         ev.intParameter = it->get<int>();

@@ -12,15 +12,17 @@
 //        "interpolation": "linear" (default) | "step",
 //        "keys": [[0, 0], [0.5, 30], [1, 0]]}        [time, value] in increasing time
 //     ],
-//     "events": [{"time": 0.5, "function": "ChangeLeftHandSorting", "int": 1}]
+//     "events": [{"time": 0.5, "function": "ChangeLeftHandSorting", "int": 1},
+//                {"time": 1.0, "function": "Close", "path": "Box/Lid"}]
 //   }
 // Values: position and scale [x, y] or [x, y, z] (local); rotation a number (local Euler z) or
 // [x, y, z] degrees, interpolated numerically (0 to 360 turns once round); sprite a sprite name or
 // null (on the target's SpriteRenderer, always stepped); color [r, g, b(, a)] or "#rrggbb(aa)" (the
 // target's SpriteRenderer tint); active true/false (the target's own active flag, always stepped).
 // An event calls the named method (Component::registerInvokable) on every component of the
-// animated object that has it; "int", "float" and "string" are optional parameters that the called
-// method reads through currentAnimationEvent().
+// animated object that has it, or of its descendant at "path" (relative, as for tracks; a path that
+// names no object logs and skips the call); "int", "float" and "string" are optional parameters that
+// the called method reads through currentAnimationEvent().
 //
 // Controller file: {"clips": ["Idle", "Wave"]}. A state is named after its clip: the clip's asset
 // name, or its last part ("girl/Wave" is the state "Wave").
@@ -54,6 +56,7 @@ struct AnimTrack {
 struct AnimEvent {
     float time = 0;
     std::string function;  // named method called on the animated object's components
+    std::string path;      // or on the components of this descendant ("": the animated object)
     int intParameter = 0;
     float floatParameter = 0;
     std::string stringParameter;

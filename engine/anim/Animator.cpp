@@ -136,8 +136,18 @@ bool ClipPlayback::fire(float from, float to, bool includeEnd, GameObject& root)
     for (auto& ev : clip->events) {
         if (ev.time < from) continue;
         if (ev.time > to || (ev.time == to && !includeEnd)) break;
+        GameObject* target = &root;
+        if (!ev.path.empty()) {
+            Transform* found = root.transform().find(ev.path);
+            if (!found) {
+                Log::warning("animation \"" + clip->name() + "\": event \"" + ev.function + "\": no object \"" + ev.path +
+                             "\" under \"" + root.name + "\"; the call is skipped");
+                continue;
+            }
+            target = &found->gameObject();
+        }
         std::vector<Ref<Component>> comps;
-        for (auto& c : root.components()) comps.emplace_back(c.get());
+        for (auto& c : target->components()) comps.emplace_back(c.get());
         const AnimEvent* outer = g_currentEvent;
         g_currentEvent = &ev;
         for (auto& c : comps)

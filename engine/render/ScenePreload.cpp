@@ -41,10 +41,10 @@ public:
         Vec2 uv0{flipX ? 1.f : 0.f, flipY ? 1.f : 0.f}, uv1{flipX ? 0.f : 1.f, flipY ? 0.f : 1.f};
         drawSpriteRegion(sprite, xf, localMin, localSize, uv0, uv1, tint, 0);
     }
-    void drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2, Vec2 localSize, Vec2 uv0, Vec2 uv1, Color,
+    void drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Vec2 uv0, Vec2 uv1, Color,
                           float localPerPixel) override {
         if (sprite.solid() || sprite.file().empty() || localSize.x == 0 || localSize.y == 0) return;
-        uses.push_back({&sprite, space * xf, localSize, uv0, uv1, localPerPixel, firstFrame});
+        uses.push_back({&sprite, space * xf, localSize, uv0, uv1, localPerPixel, firstFrame, localMin});
         seen.push_back(sprite.uid());
     }
     void drawPolygon(const Vec2*, int, Color) override {}
@@ -111,13 +111,16 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
     PlanCollector out;
     const Rect view = Graphics::gameView();
     if (view.w <= 0 || view.h <= 0) return {};
-    // World: through the camera, positions aside (every renderer, in view or not, is planned).
+    // World: through the camera where the scene places it (every renderer, in view or not, is
+    // planned; what the first frame shows of a large picture is made first).
     Bounds2D firstView;
     const float k = worldScale(scene, firstView);
     if (k > 0) {
+        const Vec2 at = firstView.center();
         out.space = Affine{};
         out.space.m[0][0] = k;
         out.space.m[1][1] = -k;
+        out.space.t = {view.x + view.w * 0.5f - at.x * k, view.y + view.h * 0.5f + at.y * k, 0};
         for (auto& root : scene.roots()) planRenderers(*root, out, &firstView);
         for (const AssetUse& a : assets) {
             if (a.kind != Template::kAssetKind) continue;
@@ -191,7 +194,9 @@ std::unique_ptr<ScenePreparation> prepare(Scene& scene, const std::vector<AssetU
     if (!g_enabled || !canvas) return nullptr;
     std::vector<std::shared_ptr<void>> keep;  // the sprites planned stay alive until the batch has its copies
     auto uses = collect(scene, assets, keep);
-    SdlCanvas::PreloadId id = canvas->startPreload(uses);
+    const Rect v = Graphics::gameView();
+    const SDL_Rect firstView{int(v.x), int(v.y), int(v.w), int(v.h)};
+    SdlCanvas::PreloadId id = canvas->startPreload(uses, &firstView);
     if (!id) return nullptr;
     return std::make_unique<PicturePreparation>(id, graphics_internal::canvasGeneration(), frameBudgetMs());
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/SvgRegion.h"
 
 namespace eng {
 
@@ -25,12 +26,14 @@ constexpr size_t kMaxBytes = 384u << 20;     // texture memory kept at most
 // Workers that rasterise pictures beside the game's thread: one core is left to the game (a
 // loading screen keeps running meanwhile); a frame that waits for them works with them.
 int rasterWorkers() {
-    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 5);
+    static const int n = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 7);
     return n;
 }
 constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised in bands of about this many pixels
 constexpr int kMaxBands = 16;
-constexpr int kBandMargin = 2;  // rows drawn past each side of a band
+constexpr int64_t kPartedPixels = 2 * kBandPixels;  // a larger picture partly in view is made in parts
+constexpr int kPartSide = 512;                       // of at most this many pixels a side
+constexpr int kPartMargin = 2;  // pixels drawn past each side of a band or part
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -59,68 +62,89 @@ bool endsWith(const std::string& s, const char* suffix) {
 
 // Removes attribute `name` (and its quoted value) from the element text `tag`.
 void removeAttribute(std::string& tag, const std::string& name) {
-    size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string::npos) {
-        bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
-        size_t q = pos + name.size();
-        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-        if (startOk && q < tag.size() && tag[q] == '=') {
-            ++q;
-            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
-                size_t e = tag.find(tag[q], q + 1);
-                if (e == std::string::npos) return;
-                tag.erase(pos - 1, e + 1 - (pos - 1));
-                continue;
-            }
-        }
-        pos += name.size();
-    }
+    size_t at, b, e;
+    while (Sprite::svgAttribute(tag, name, 0, at, b, e)) tag.erase(at - 1, e + 1 - (at - 1));
 }
 
-// The SVG document with its root element sized to exactly w x h pixels, the drawing stretched to
-// fill it. SDL_image's sized loader keeps the aspect and rounds the size up, so a picture asked for
-// at 3240 x 648 comes out 3241 x 648 and can no longer be copied 1:1. Empty when the document has
-// no root element to size.
-std::string svgAtSize(const std::string& text, int w, int h) {
-    size_t pos = 0;
-    for (;;) {
-        pos = text.find("<svg", pos);
-        if (pos == std::string::npos) return {};
-        char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
-        if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
-        pos += 4;
-    }
-    size_t end = text.find('>', pos);
-    if (end == std::string::npos) return {};
-    if (end > pos && text[end - 1] == '/') --end;
+// The user units of the document's picture (x, y, w, h): its root's view box, else its own size.
+bool viewBoxOf(const std::string& text, double vb[4]) {
+    size_t pos = 0, end = 0;
+    if (!Sprite::svgRootTag(text, pos, end)) return false;
     std::string tag = text.substr(pos, end - pos);
-    if (tag.find("viewBox") == std::string::npos) {
-        // Without a view box the drawing is in pixels of its own size: give it that box to stretch.
+    size_t at, q, qe;
+    if (!Sprite::svgAttribute(tag, "viewBox", 0, at, q, qe)) {
         int ow = 0, oh = 0;
-        if (!Sprite::svgPixelSize(text, ow, oh)) return {};
-        tag += " viewBox=\"0 0 " + std::to_string(ow) + " " + std::to_string(oh) + "\"";
+        if (!Sprite::svgPixelSize(text, ow, oh)) return false;
+        vb[0] = vb[1] = 0;
+        vb[2] = ow;
+        vb[3] = oh;
+        return true;
+    }
+    std::string nums = tag.substr(q, qe - q);
+    for (char& c : nums)
+        if (c == ',') c = ' ';
+    const char* p = nums.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* e = nullptr;
+        vb[i] = std::strtod(p, &e);
+        if (e == p) return false;
+        p = e;
+    }
+    return true;
+}
+
+// The SVG document drawn at exactly w x h pixels, its drawing stretched to fill them; with `part`,
+// only those pixels of that picture (x, y, w, h from its top-left corner): the same drawing at the
+// same scale moved by whole pixels, so the parts of a picture put together give the picture.
+// SDL_image's sized loader keeps the aspect and rounds the size up, so a picture asked for at
+// 3240 x 648 comes out 3241 x 648 and can no longer be copied 1:1. Empty when the document has no
+// root element to size.
+std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part) {
+    size_t pos = 0, end = 0;
+    if (!Sprite::svgRootTag(text, pos, end)) return {};
+    std::string tag = text.substr(pos, end - pos);
+    double vb[4] = {0, 0, 0, 0};
+    size_t at, b, e;
+    if (!Sprite::svgAttribute(tag, "viewBox", 0, at, b, e)) {
+        // Without a view box the drawing is in pixels of its own size: give it that box to stretch.
+        if (!viewBoxOf(text, vb)) return {};
+        if (!part) tag += " viewBox=\"0 0 " + std::to_string(int(vb[2])) + " " + std::to_string(int(vb[3])) + "\"";
+    } else if (part) {
+        if (!viewBoxOf(text, vb)) return {};
+        removeAttribute(tag, "viewBox");
     }
     removeAttribute(tag, "width");
     removeAttribute(tag, "height");
     removeAttribute(tag, "preserveAspectRatio");
+    if (part) {
+        if (!(vb[2] > 0) || !(vb[3] > 0)) return {};
+        const double ux = vb[2] / double(w), uy = vb[3] / double(h);
+        char box[200];
+        std::snprintf(box, sizeof box, " viewBox=\"%.17g %.17g %.17g %.17g\"", vb[0] + double(part->x) * ux,
+                      vb[1] + double(part->y) * uy, double(part->w) * ux, double(part->h) * uy);
+        tag += box;
+        w = part->w;
+        h = part->h;
+    }
     tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\"";
     return text.substr(0, pos) + tag + text.substr(end);
 }
 
-SDL_Surface* loadSvgAtSize(const std::string& svgText, int w, int h) {
-    std::string sized = svgAtSize(svgText, w, h);
+// The picture at w x h pixels, or its pixels `part` (see svgSized); null when it cannot be made.
+SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* part = nullptr) {
+    std::string sized = svgSized(svgText, w, h, part);
+    const int ow = part ? part->w : w, oh = part ? part->h : h;
     SDL_Surface* surf = nullptr;
     if (!sized.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), int(sized.size()));
         surf = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (surf && (surf->w != w || surf->h != h)) {
+        if (surf && (surf->w != ow || surf->h != oh)) {
             SDL_FreeSurface(surf);
             surf = nullptr;
         }
     }
-    if (!surf) {  // a document the rewrite does not suit: the library's own sizing
+    if (!surf && !part) {  // a document the rewrite does not suit: the library's own sizing
         SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()));
         surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -128,64 +152,31 @@ SDL_Surface* loadSvgAtSize(const std::string& svgText, int w, int h) {
     return surf;
 }
 
-// Rows [y0, y0 + bh) of the document rasterised at w x h: the same drawing at the same scale,
-// moved up by y0 whole pixels, so the bands of a picture put together give the picture. Null when
-// the document does not suit (the caller rasterises it whole).
-SDL_Surface* loadSvgBand(const std::string& text, int w, int h, int y0, int bh) {
-    int ow = 0, oh = 0;
-    size_t pos = 0;
-    for (;;) {
-        pos = text.find("<svg", pos);
-        if (pos == std::string::npos) return nullptr;
-        char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
-        if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
-        pos += 4;
+// Rasterises the pixels `r` of the w x h picture into `dst` at (dx, dy). A part's edge pixels miss
+// what lies past them: the part is drawn a few pixels larger on every side and only its own are
+// kept. With the document's `layout`, what cannot reach the part is left out. False when the
+// document does not suit (the caller rasterises the picture whole).
+bool drawPartInto(const std::string& svgText, int w, int h, SDL_Rect r, SDL_Surface* dst, int dx, int dy,
+                  const svg::Layout* layout = nullptr) {
+    const int x0 = std::max(0, r.x - kPartMargin), y0 = std::max(0, r.y - kPartMargin);
+    const int x1 = std::min(w, r.x + r.w + kPartMargin), y1 = std::min(h, r.y + r.h + kPartMargin);
+    SDL_Rect grown{x0, y0, x1 - x0, y1 - y0};
+    double vb[4];
+    std::string within;
+    if (layout && viewBoxOf(svgText, vb)) {
+        // The grown part in user units, a pixel wider on every side.
+        const double ux = vb[2] / double(w), uy = vb[3] / double(h);
+        within = layout->within({vb[0] + double(x0 - 1) * ux, vb[1] + double(y0 - 1) * uy, vb[0] + double(x1 + 1) * ux,
+                                 vb[1] + double(y1 + 1) * uy});
     }
-    size_t end = text.find('>', pos);
-    if (end == std::string::npos) return nullptr;
-    if (end > pos && text[end - 1] == '/') --end;
-    std::string tag = text.substr(pos, end - pos);
-    double vb[4] = {0, 0, 0, 0};
-    if (size_t v = tag.find("viewBox"); v != std::string::npos) {
-        size_t q = tag.find_first_of("\"'", v);
-        if (q == std::string::npos) return nullptr;
-        size_t qe = tag.find(tag[q], q + 1);
-        if (qe == std::string::npos) return nullptr;
-        std::string nums = tag.substr(q + 1, qe - q - 1);
-        for (char& c : nums)
-            if (c == ',') c = ' ';
-        const char* p = nums.c_str();
-        for (double& d : vb) {
-            char* e = nullptr;
-            d = std::strtod(p, &e);
-            if (e == p) return nullptr;
-            p = e;
-        }
-        removeAttribute(tag, "viewBox");
-    } else {
-        if (!Sprite::svgPixelSize(text, ow, oh)) return nullptr;
-        vb[2] = ow;
-        vb[3] = oh;
-    }
-    if (!(vb[2] > 0) || !(vb[3] > 0)) return nullptr;
-    removeAttribute(tag, "width");
-    removeAttribute(tag, "height");
-    removeAttribute(tag, "preserveAspectRatio");
-    const double unitsPerRow = vb[3] / double(h);
-    char box[160];
-    std::snprintf(box, sizeof box, " viewBox=\"%.17g %.17g %.17g %.17g\"", vb[0], vb[1] + double(y0) * unitsPerRow, vb[2],
-                  double(bh) * unitsPerRow);
-    tag += box;
-    tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(bh) + "\" preserveAspectRatio=\"none\"";
-    std::string banded = text.substr(0, pos) + tag + text.substr(end);
-    SDL_RWops* rw = SDL_RWFromConstMem(banded.data(), int(banded.size()));
-    SDL_Surface* surf = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (surf && (surf->w != w || surf->h != bh)) {
-        SDL_FreeSurface(surf);
-        surf = nullptr;
-    }
-    return surf;
+    SDL_Surface* made = loadSvg(within.empty() ? svgText : within, w, h, &grown);
+    if (!made) return false;
+    SDL_SetSurfaceBlendMode(made, SDL_BLENDMODE_NONE);
+    SDL_Rect src{r.x - x0, r.y - y0, r.w, r.h};
+    SDL_Rect to{dx, dy, r.w, r.h};
+    bool ok = SDL_BlitSurface(made, &src, dst, &to) == 0;
+    SDL_FreeSurface(made);
+    return ok;
 }
 
 bool surfaceOpaque(SDL_Surface* s) {
@@ -252,7 +243,78 @@ bool subRange(const Axis& ax, int a, int b, int c0, int c1, int& sa, int& sb, in
     db = int(std::lround(e1));
     return db > da;
 }
+
+// Whether pixels `r` of a W x H picture, placed as `u` places it, meet the output rectangle `view`.
+// A turned placement counts as meeting it.
+bool partInView(const SdlCanvas::SpriteUse& u, int W, int H, const SDL_Rect& r, const SDL_Rect& view) {
+    if (!isAxisAligned(u.xf)) return true;
+    const float du = u.uv1.x - u.uv0.x, dv = u.uv1.y - u.uv0.y;
+    if (du == 0 || dv == 0) return false;
+    auto placed = [&](int x, int y) {
+        float pu = float(x) / float(W), pv = 1.f - float(y) / float(H);
+        return u.xf.apply({u.localMin.x + (pu - u.uv0.x) / du * u.localSize.x,
+                           u.localMin.y + (pv - u.uv0.y) / dv * u.localSize.y, 0});
+    };
+    Vec3 a = placed(r.x, r.y), b = placed(r.x + r.w, r.y + r.h);
+    // A pixel of slack on every side: the copy rounds its edges.
+    return std::max(a.x, b.x) > float(view.x - 1) && std::min(a.x, b.x) < float(view.x + view.w + 1) &&
+           std::max(a.y, b.y) > float(view.y - 1) && std::min(a.y, b.y) < float(view.y + view.h + 1);
+}
 }  // namespace
+
+// A picture made in parts, shared by the batch's workers, the batch and the cached picture. A part
+// is made by whoever claims it first: a worker, or the game's thread when a frame draws it first.
+struct SdlCanvas::PartWork {
+    static constexpr int kTodo = 0, kBusy = 1, kDone = 2;
+    struct Part {
+        SDL_Rect r{0, 0, 0, 0};  // pixels of the picture
+        bool firstFrame = false;
+        std::atomic<int> state{kTodo};
+        SDL_Surface* surf = nullptr;  // once done: its pixels (null: they could not be made)
+        bool opaque = false;
+        bool uploaded = false;  // the game's thread only
+    };
+    std::string name, file;
+    std::shared_ptr<const std::string> svg;
+    int w = 0, h = 0;
+    int count = 0;
+    std::unique_ptr<Part[]> parts;
+    std::atomic<int> left{0};  // parts not made yet
+    std::once_flag layoutRead;
+    std::unique_ptr<svg::Layout> layout;  // read by the first part's maker
+
+    bool claim(int i) {
+        int expected = kTodo;
+        return parts[i].state.compare_exchange_strong(expected, kBusy);
+    }
+    // Makes part i, claimed by the caller.
+    void make(int i) {
+        Part& q = parts[size_t(i)];
+        std::call_once(layoutRead, [this] { layout = std::make_unique<svg::Layout>(*svg); });
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, q.r.w, q.r.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s && !drawPartInto(*svg, w, h, q.r, s, 0, 0, layout.get())) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+        q.opaque = s && surfaceOpaque(s);
+        q.surf = s;
+        --left;
+        q.state.store(kDone, std::memory_order_release);
+    }
+    // Part i made by now: here, or by the worker already on it.
+    void get(int i) {
+        if (claim(i)) {
+            make(i);
+            return;
+        }
+        while (!done(i)) std::this_thread::yield();
+    }
+    bool done(int i) const { return parts[size_t(i)].state.load(std::memory_order_acquire) == kDone; }
+    ~PartWork() {
+        for (int i = 0; i < count; ++i)
+            if (parts[size_t(i)].surf) SDL_FreeSurface(parts[size_t(i)].surf);
+    }
+};
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : r_(renderer) {
     if (!TTF_WasInit()) {
@@ -288,6 +350,7 @@ void SdlCanvas::freePicture(Picture& p) {
     for (auto& t : p.tiles)
         if (t.tex) SDL_DestroyTexture(t.tex);
     p.tiles.clear();
+    p.parts.reset();
     if (p.pixels) SDL_FreeSurface(p.pixels);
     p.pixels = nullptr;
 }
@@ -499,7 +562,7 @@ bool SdlCanvas::loadSource(const Sprite& s, SpriteRasters& e) {
 // is loaded; a PNG's own surface is handed out as is when the size matches (the caller must not
 // free that one: compare with e.pngNative).
 SDL_Surface* SdlCanvas::rasteriseSurface(SpriteRasters& e, int w, int h) {
-    if (!e.png) return loadSvgAtSize(*e.svg, w, h);
+    if (!e.png) return loadSvg(*e.svg, w, h);
     if (w == e.pngNative->w && h == e.pngNative->h) return e.pngNative;
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surf && SDL_SoftStretchLinear(e.pngNative, nullptr, surf, nullptr) != 0) {
@@ -517,7 +580,7 @@ bool SdlCanvas::upload(SDL_Surface* surf, Picture& out, int knownOpaque) {
     const int lim = std::max(16, tileLimit_);
     for (int y = 0; y < surf->h; y += lim)
         for (int x = 0; x < surf->w; x += lim) {
-            Tile t{nullptr, x, y, std::min(lim, surf->w - x), std::min(lim, surf->h - y)};
+            Tile t{nullptr, x, y, std::min(lim, surf->w - x), std::min(lim, surf->h - y), out.opaque};
             SDL_Surface* part = surf;
             bool whole = t.w == surf->w && t.h == surf->h;
             if (!whole) {
@@ -602,7 +665,7 @@ float SdlCanvas::spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, 
 
 void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
     // Sizes of pictures already shown take their own course (a size that changes uses buckets).
-    if (PreloadId id = makeBatch(uses, true, rasterWorkers())) finishPreload(id);
+    if (PreloadId id = makeBatch(uses, true, rasterWorkers(), nullptr)) finishPreload(id);
 }
 
 // The picture size a draw needs, as raster() picks it for a size that holds.
@@ -620,34 +683,28 @@ bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
 void SdlCanvas::PreloadBatch::work(bool onlyFirstFrame) {
     for (;;) {
         size_t i = next.load();
-        if (cancel || i >= pieces.size() || (onlyFirstFrame && !pieces[i].job->firstFrame)) return;
+        if (cancel || i >= pieces.size() || (onlyFirstFrame && !pieces[i].firstFrame)) return;
         if (!next.compare_exchange_weak(i, i + 1)) continue;
         const PreloadPiece& piece = pieces[i];
         PreloadJob& j = *piece.job;
+        if (piece.part >= 0) {
+            if (j.parts->claim(piece.part)) j.parts->make(piece.part);  // else a frame needed it first
+            continue;
+        }
         if (piece.h == j.h) {
-            j.surf = finished(loadSvgAtSize(*j.svg, j.w, j.h), j.opaque);
+            j.surf = finished(loadSvg(*j.svg, j.w, j.h), j.opaque);
             j.ready = true;
             continue;
         }
         if (!j.bandFailed) {
-            // A band's edge rows miss what lies past them: each band is drawn a few rows taller
-            // and only its own rows are kept.
-            const int top = std::max(0, piece.y0 - kBandMargin), bottom = std::min(j.h, piece.y0 + piece.h + kBandMargin);
-            SDL_Surface* band = loadSvgBand(*j.svg, j.w, j.h, top, bottom - top);
-            if (band) {
-                SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
-                SDL_Rect src{0, piece.y0 - top, j.w, piece.h};
-                SDL_Rect dst{0, piece.y0, j.w, piece.h};
-                if (SDL_BlitSurface(band, &src, j.surf, &dst) != 0) j.bandFailed = true;
-                SDL_FreeSurface(band);
-            } else {
-                j.bandFailed = true;
-            }
+            // The whole picture's pixels are made by the first band's worker, not by the game's thread.
+            std::call_once(j.surfMade, [&j] { j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888); });
+            if (!j.surf || !drawPartInto(*j.svg, j.w, j.h, {0, piece.y0, j.w, piece.h}, j.surf, 0, piece.y0)) j.bandFailed = true;
         }
         if (--j.bandsLeft == 0) {  // the last band: the picture is whole, or made whole here
             if (j.bandFailed) {
-                SDL_FreeSurface(j.surf);
-                j.surf = loadSvgAtSize(*j.svg, j.w, j.h);
+                if (j.surf) SDL_FreeSurface(j.surf);
+                j.surf = loadSvg(*j.svg, j.w, j.h);
             }
             j.surf = finished(j.surf, j.opaque);
             j.ready = true;
@@ -668,12 +725,14 @@ SdlCanvas::PreloadBatch::~PreloadBatch() {
         if (j->surf) SDL_FreeSurface(j->surf);
 }
 
-SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses) {
-    return makeBatch(uses, false, rasterWorkers());
+SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses, const SDL_Rect* firstView) {
+    return makeBatch(uses, false, rasterWorkers(), firstView);
 }
 
-SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads) {
+SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads,
+                                          const SDL_Rect* firstView) {
     auto batch = std::make_unique<PreloadBatch>();
+    std::vector<std::vector<const SpriteUse*>> shownBy;  // per job: its uses in the first frame
     for (const SpriteUse& u : uses) {
         const Sprite& s = *u.sprite;
         if (s.solid() || s.file().empty() || endsWith(s.file(), ".png")) continue;
@@ -681,39 +740,79 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
         if (!plannedSize(u, w, h)) continue;
         auto& e = sprites_[s.uid()];
         if (e.failed || e.bySize.count({w, h}) || (onlyUnseen && !e.bySize.empty())) continue;
-        bool dup = false;
-        for (auto& j : batch->jobs) dup = dup || (j->uid == s.uid() && j->w == w && j->h == h);
-        if (dup) continue;
-        e.png = false;
-        if (!loadSource(s, e)) continue;  // drawing it reports the error
-        auto j = std::make_unique<PreloadJob>();
-        j->uid = s.uid();
-        j->name = s.name();
-        j->file = s.file();
-        j->w = w;
-        j->h = h;
-        j->svg = e.svg;
-        j->firstFrame = u.firstFrame;
-        batch->jobs.push_back(std::move(j));
+        size_t k = 0;
+        while (k < batch->jobs.size() && !(batch->jobs[k]->uid == s.uid() && batch->jobs[k]->w == w && batch->jobs[k]->h == h)) ++k;
+        if (k == batch->jobs.size()) {
+            e.png = false;
+            if (!loadSource(s, e)) continue;  // drawing it reports the error
+            auto j = std::make_unique<PreloadJob>();
+            j->uid = s.uid();
+            j->name = s.name();
+            j->file = s.file();
+            j->w = w;
+            j->h = h;
+            j->svg = e.svg;
+            batch->jobs.push_back(std::move(j));
+            shownBy.emplace_back();
+        }
+        // A picture drawn more than once belongs to the first frame when any of its draws does.
+        if (u.firstFrame) {
+            batch->jobs[k]->firstFrame = true;
+            shownBy[k].push_back(&u);
+        }
     }
     if (batch->jobs.empty()) return 0;
-    // Large pictures go in bands that several workers share, the largest pieces first, so that
-    // one background does not keep the whole batch waiting on one thread.
-    for (auto& jp : batch->jobs) {
-        PreloadJob& j = *jp;
-        int64_t px = int64_t(j.w) * j.h;
+    for (size_t k = 0; k < batch->jobs.size(); ++k) {
+        PreloadJob& j = *batch->jobs[k];
+        const int64_t px = int64_t(j.w) * j.h;
+        // A large picture of which the first frame shows only some is made in parts: the parts in
+        // view first, the others after that frame.
+        if (firstView && j.firstFrame && px > kPartedPixels) {
+            const int cols = (j.w + kPartSide - 1) / kPartSide, rows = (j.h + kPartSide - 1) / kPartSide;
+            auto work = std::make_shared<PartWork>();
+            work->name = j.name;
+            work->file = j.file;
+            work->svg = j.svg;
+            work->w = j.w;
+            work->h = j.h;
+            work->count = cols * rows;
+            work->parts = std::make_unique<PartWork::Part[]>(size_t(work->count));
+            work->left = work->count;
+            int shown = 0;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    PartWork::Part& q = work->parts[size_t(r * cols + c)];
+                    int x0 = int(int64_t(j.w) * c / cols), x1 = int(int64_t(j.w) * (c + 1) / cols);
+                    int y0 = int(int64_t(j.h) * r / rows), y1 = int(int64_t(j.h) * (r + 1) / rows);
+                    q.r = {x0, y0, x1 - x0, y1 - y0};
+                    for (const SpriteUse* u : shownBy[k]) q.firstFrame = q.firstFrame || partInView(*u, j.w, j.h, q.r, *firstView);
+                    shown += q.firstFrame;
+                }
+            if (shown < work->count && !svgSized(*j.svg, j.w, j.h, &work->parts[0].r).empty()) {
+                j.parts = work;
+                for (int i = 0; i < work->count; ++i) batch->pieces.push_back({&j, 0, 0, i, work->parts[size_t(i)].firstFrame});
+                continue;
+            }
+        }
+        // Else large pictures go in bands that several workers share, the largest pieces first, so
+        // that one background does not keep the whole batch waiting on one thread.
         int bands = int(std::clamp<int64_t>((px + kBandPixels - 1) / kBandPixels, 1, std::min(kMaxBands, j.h)));
-        if (bands > 1) j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!j.surf) bands = 1;
         j.bandsLeft = bands;
         for (int b = 0; b < bands; ++b) {
             int y0 = int(int64_t(j.h) * b / bands), y1 = int(int64_t(j.h) * (b + 1) / bands);
-            batch->pieces.push_back({&j, y0, bands == 1 ? j.h : y1 - y0});
+            batch->pieces.push_back({&j, y0, bands == 1 ? j.h : y1 - y0, -1, j.firstFrame});
         }
     }
-    std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [](const PreloadPiece& a, const PreloadPiece& b) {
-        if (a.job->firstFrame != b.job->firstFrame) return a.job->firstFrame;
-        return int64_t(a.job->w) * a.h > int64_t(b.job->w) * b.h;
+    auto pieceArea = [](const PreloadPiece& p) {
+        if (p.part >= 0) {
+            const SDL_Rect& r = p.job->parts->parts[size_t(p.part)].r;
+            return int64_t(r.w) * r.h;
+        }
+        return int64_t(p.job->w) * p.h;
+    };
+    std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [&](const PreloadPiece& a, const PreloadPiece& b) {
+        if (a.firstFrame != b.firstFrame) return a.firstFrame;
+        return pieceArea(a) > pieceArea(b);
     });
     PreloadBatch* b = batch.get();
     int n = int(std::min<size_t>(b->pieces.size(), size_t(std::max(1, threads))));
@@ -752,6 +851,51 @@ void SdlCanvas::takePreloaded(PreloadJob& j) {
     e.bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
 }
 
+SdlCanvas::Picture* SdlCanvas::pictureOf(const PreloadJob& j) {
+    auto it = sprites_.find(j.uid);
+    if (it == sprites_.end()) return nullptr;
+    auto r = it->second.bySize.find({j.w, j.h});
+    return r != it->second.bySize.end() && r->second.parts == j.parts ? &r->second : nullptr;
+}
+
+bool SdlCanvas::takeParts(PreloadJob& j, double budgetMs, uint64_t start) {
+    if (!j.attached) {
+        j.attached = true;
+        auto it = sprites_.find(j.uid);
+        if (it == sprites_.end() || it->second.failed || it->second.bySize.count({j.w, j.h})) {
+            j.taken = true;  // dropped, known to fail, or drawn meanwhile
+            return true;
+        }
+        Picture p;
+        p.w = j.w;
+        p.h = j.h;
+        p.parts = j.parts;
+        p.partsLeft = j.parts->count;
+        for (int i = 0; i < j.parts->count; ++i) {
+            const SDL_Rect& r = j.parts->parts[size_t(i)].r;
+            p.tiles.push_back({nullptr, r.x, r.y, r.w, r.h, false, i});
+        }
+        p.bytes = size_t(p.w) * size_t(p.h) * 4;
+        p.lastFrame = frame_;
+        ++rasterCount_;
+        bytes_ += p.bytes;
+        it->second.lastFrame = frame_;
+        it->second.bySize.emplace(std::make_pair(j.w, j.h), std::move(p));
+    }
+    Picture* p = pictureOf(j);
+    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+    bool tookOne = false;
+    for (size_t i = 0; p && p->parts && i < p->tiles.size(); ++i) {
+        Tile& t = p->tiles[i];
+        if (t.tex || t.part < 0) continue;
+        if (budgetMs >= 0 && tookOne && double(SDL_GetPerformanceCounter() - start) / perMs >= budgetMs) return false;
+        tookOne = uploadPart(*p, t) || tookOne;
+    }
+    if (p && p->parts) return false;  // parts still coming
+    j.taken = true;  // whole, or no longer in the cache
+    return true;
+}
+
 bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
     auto it = preloads_.find(id);
     if (it == preloads_.end()) return true;
@@ -760,8 +904,14 @@ bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
     const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
     bool tookOne = false;
     for (auto& j : b.jobs) {
-        if (j->taken || !j->ready) continue;
+        if (j->taken) continue;
         if (tookOne && double(SDL_GetPerformanceCounter() - start) / perMs >= budgetMs) break;
+        if (j->parts) {
+            if (takeParts(*j, tookOne ? budgetMs : -1, start)) ++b.taken;
+            tookOne = true;
+            continue;
+        }
+        if (!j->ready) continue;
         takePreloaded(*j);
         ++b.taken;
         tookOne = true;
@@ -777,8 +927,13 @@ void SdlCanvas::finishPreload(PreloadId id) {
     PreloadBatch& b = *it->second;
     b.work();  // this thread takes pieces too, then waits for the workers' last ones
     b.join();
-    for (auto& j : b.jobs)
-        if (!j->taken && j->ready) takePreloaded(*j);
+    for (auto& j : b.jobs) {
+        if (j->taken) continue;
+        if (j->parts)
+            takeParts(*j, -1, 0);
+        else if (j->ready)
+            takePreloaded(*j);
+    }
     preloads_.erase(it);
 }
 
@@ -787,13 +942,20 @@ bool SdlCanvas::finishFirstFrame(PreloadId id) {
     if (it == preloads_.end()) return true;
     PreloadBatch& b = *it->second;
     b.work(true);
-    for (auto& j : b.jobs)
-        while (j->firstFrame && !j->ready && !b.cancel) std::this_thread::yield();  // a worker's last band
-    for (auto& j : b.jobs)
-        if (!j->taken && j->firstFrame) {  // only these: what comes when does not hang on the workers' pace
-            takePreloaded(*j);
-            ++b.taken;
+    // Only the first frame's pictures (of a picture made in parts, the parts in view): what comes
+    // when does not hang on the workers' pace.
+    for (auto& j : b.jobs) {
+        if (j->taken || !j->firstFrame) continue;
+        if (j->parts) {
+            for (int i = 0; i < j->parts->count; ++i)
+                if (j->parts->parts[size_t(i)].firstFrame) j->parts->get(i);
+            if (takeParts(*j, -1, 0)) ++b.taken;
+            continue;
         }
+        while (!j->ready) std::this_thread::yield();  // a worker's last band
+        takePreloaded(*j);
+        ++b.taken;
+    }
     if (b.taken < b.jobs.size()) return false;
     b.join();
     preloads_.erase(it);
@@ -808,6 +970,39 @@ float SdlCanvas::preloadProgress(PreloadId id) const {
 }
 
 void SdlCanvas::dropPreload(PreloadId id) { preloads_.erase(id); }
+
+void SdlCanvas::ensureTile(Picture& p, Tile& t) {
+    if (t.tex || t.part < 0 || !p.parts || p.parts->parts[size_t(t.part)].uploaded) return;
+    if (!p.parts->done(t.part)) ++partsMadeLate_;
+    p.parts->get(t.part);
+    uploadPart(p, t);
+}
+
+bool SdlCanvas::uploadPart(Picture& p, Tile& t) {
+    PartWork& w = *p.parts;
+    PartWork::Part& q = w.parts[size_t(t.part)];
+    if (q.uploaded) return true;
+    if (!w.done(t.part)) return false;
+    q.uploaded = true;
+    if (q.surf) {
+        t.tex = SDL_CreateTextureFromSurface(r_, q.surf);
+        if (t.tex) {
+            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        }
+        t.opaque = q.opaque;
+        SDL_FreeSurface(q.surf);
+        q.surf = nullptr;
+    }
+    if (!t.tex)
+        Log::error("sprite \"" + w.name + "\": " + w.file + " cannot be drawn: pixels " + std::to_string(q.r.x) + "," +
+                   std::to_string(q.r.y) + " (" + std::to_string(q.r.w) + "x" + std::to_string(q.r.h) + ") could not be made");
+    if (--p.partsLeft == 0) {  // all in: the picture is whole
+        p.opaque = std::all_of(p.tiles.begin(), p.tiles.end(), [](const Tile& k) { return k.tex && k.opaque; });
+        p.parts.reset();
+    }
+    return true;
+}
 
 void SdlCanvas::drawSprite(const Sprite& sprite, const Affine& xf, Vec2 localMin, Vec2 localSize, Color tint,
                            bool flipX, bool flipY) {
@@ -839,13 +1034,14 @@ void SdlCanvas::setTextureState(SDL_Texture* tex, SDL_Color c, bool blend) {
     SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
 }
 
-void SdlCanvas::drawPicture(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint) {
+void SdlCanvas::drawPicture(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint) {
     SDL_Color c = toSdl(tint);
     if (c.a == 0 || p.tiles.empty()) return;
     if (isAxisAligned(m)) {
         copyAxisAligned(p, m, a, size, uv0, uv1, c);
         return;
     }
+    for (Tile& t : p.tiles) ensureTile(p, t);  // turned: all of it, whatever it shows
     flushClear();
     Vec3 c0 = m.applyVector({1, 0, 0}), c1 = m.applyVector({0, 1, 0});
     float l0 = std::hypot(c0.x, c0.y), l1 = std::hypot(c1.x, c1.y);
@@ -860,7 +1056,7 @@ void SdlCanvas::drawPicture(const Picture& p, const Affine& m, Vec2 a, Vec2 size
         copyAsGeometry(p, m, a, size, uv0, uv1, c);
 }
 
-void SdlCanvas::copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c) {
+void SdlCanvas::copyAxisAligned(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c) {
     const int tw = p.w, th = p.h;
     Vec3 p00 = m.apply({a.x, a.y, 0}), p11 = m.apply({a.x + size.x, a.y + size.y, 0});
     // Which picture edge lands on the left and on the top of the output rectangle.
@@ -897,9 +1093,21 @@ void SdlCanvas::copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 
     }
     if (std::max(dx0, cx0) >= std::min(dx1, cx1) || std::max(dy0, cy0) >= std::min(dy1, cy1)) return;
 
-    const bool blend = !(p.opaque && c.a == 255);
+    // A picture made in parts: the parts this copy shows are made now if they are not yet, so it
+    // never shows a hole; whether it is opaque is a matter of those parts.
+    bool opaque = p.opaque;
+    if (p.parts) {
+        opaque = true;
+        for (Tile& t : p.tiles) {
+            int sa, sb, da, db, ta, tb, ea, eb;
+            if (!subRange(ax, t.x, t.x + t.w, cx0, cx1, sa, sb, da, db) || !subRange(ay, t.y, t.y + t.h, cy0, cy1, ta, tb, ea, eb))
+                continue;
+            ensureTile(p, t);
+            opaque = opaque && t.tex && t.opaque;
+        }
+    }
     if (clearPending_) {
-        bool covers = fillView_ && !blend && dx0 <= view_.x && dy0 <= view_.y && dx1 >= view_.x + view_.w &&
+        bool covers = fillView_ && opaque && c.a == 255 && dx0 <= view_.x && dy0 <= view_.y && dx1 >= view_.x + view_.w &&
                       dy1 >= view_.y + view_.h && cx0 <= view_.x && cy0 <= view_.y && cx1 >= view_.x + view_.w &&
                       cy1 >= view_.y + view_.h;
         if (covers) {
@@ -929,9 +1137,10 @@ void SdlCanvas::copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 
         int sa, sb, da, db, ta, tb, ea, eb;
         if (!subRange(ax, t.x, t.x + t.w, cx0, cx1, sa, sb, da, db)) continue;
         if (!subRange(ay, t.y, t.y + t.h, cy0, cy1, ta, tb, ea, eb)) continue;
+        if (!t.tex) continue;  // a part that could not be made
         SDL_Rect src{sa - t.x, ta - t.y, sb - sa, tb - ta};
         SDL_Rect dst{da, ea, db - da, eb - ea};
-        setTextureState(t.tex, c, blend);
+        setTextureState(t.tex, c, !(t.opaque && c.a == 255));
         int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopy(r_, t.tex, &src, &dst);
@@ -944,6 +1153,7 @@ void SdlCanvas::copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 
 void SdlCanvas::copyTurned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c) {
     const int tw = p.w, th = p.h;
     SDL_Texture* tex = p.tiles.front().tex;
+    if (!tex) return;
     Vec3 c0 = m.applyVector({1, 0, 0}), c1 = m.applyVector({0, 1, 0});
     float l0 = std::hypot(c0.x, c0.y), l1 = std::hypot(c1.x, c1.y);
     float theta = std::atan2(c0.y, c0.x);
@@ -974,6 +1184,7 @@ void SdlCanvas::copyAsGeometry(const Picture& p, const Affine& m, Vec2 a, Vec2 s
     float vLo = std::min(uv0.y, uv1.y), vHi = std::max(uv0.y, uv1.y);
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     for (const Tile& t : p.tiles) {
+        if (!t.tex) continue;
         // The tile's share of the picture, in picture fractions from the lower-left corner.
         float tu0 = std::max(uLo, float(t.x) / float(p.w)), tu1 = std::min(uHi, float(t.x + t.w) / float(p.w));
         float tv0 = std::max(vLo, 1.f - float(t.y + t.h) / float(p.h)), tv1 = std::min(vHi, 1.f - float(t.y) / float(p.h));
@@ -1086,8 +1297,7 @@ void SdlCanvas::drawText(const std::string& text, const TextStyle& style, const 
             TTF_SetFontWrappedAlign(f, align);
             SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
             if (s) {
-                upload(s, t.pic);
-                t.pic.opaque = false;
+                upload(s, t.pic, 0);
                 SDL_FreeSurface(s);
             }
         }

@@ -5,7 +5,10 @@
 // were made for, so each rasterised picture is uploaded once.
 //
 // Sprites are rasterised lazily at the exact pixel size they are drawn at and copied 1:1, so they
-// are crisp at any size. A sprite whose size changes from frame to frame (a scale tween) is drawn
+// are crisp at any size. A large picture of which a scene's first frame shows only a part (a room's
+// wide background) is made in parts: the parts in view before that frame, the others on worker
+// threads after it; a part that is drawn before its worker has made it is made there and then, so
+// the picture never shows a hole. A sprite whose size changes from frame to frame (a scale tween) is drawn
 // meanwhile from a picture of the next size bucket up (eighth-octave steps, scaled down by at most
 // ~9%) and gets its exact picture once its size holds. Pictures larger than the renderer's largest
 // texture are kept in tiles. Pictures unused for a while are dropped.
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -66,6 +70,7 @@ public:
         Vec2 uv0, uv1;
         float localPerPixel;
         bool firstFrame = true;  // a preload: drawn in the scene's first frame (else later, if ever)
+        Vec2 localMin{0, 0};     // with `xf` in place (not only its scale): what of the picture is in view
     };
     void prepare(const std::vector<SpriteUse>& uses);
     // The picture size a draw needs once its size holds (`u.xf` in output pixels). False when it
@@ -75,8 +80,10 @@ public:
     // Pictures made ahead of their first draw (a scene that is being loaded): the pictures the
     // given draws (placed in output pixels) need and that are not there yet are rasterised on worker threads while frames go
     // on; stepPreload and finishPreload upload the finished ones on this thread. 0: nothing to do.
+    // `firstView`: the output pixels the scene's first frame shows, for uses placed in full; of a
+    // large picture partly in it only the parts in it are the first frame's.
     using PreloadId = uint64_t;
-    PreloadId startPreload(const std::vector<SpriteUse>& uses);
+    PreloadId startPreload(const std::vector<SpriteUse>& uses, const SDL_Rect* firstView = nullptr);
     // Uploads finished pictures of the batch for about `budgetMs` (at least one when one is
     // ready); true once the whole batch is in.
     bool stepPreload(PreloadId id, double budgetMs);
@@ -98,16 +105,23 @@ public:
     long rasterisations() const { return rasterCount_; }
     // Frames whose clear was left out because an opaque picture covered the view.
     long clearsSkipped() const { return clearsSkipped_; }
+    // Parts of pictures made in parts that a frame drew before a worker had made them.
+    long partsMadeLate() const { return partsMadeLate_; }
 
 private:
+    struct PartWork;
     struct Tile {
         SDL_Texture* tex = nullptr;
         int x = 0, y = 0, w = 0, h = 0;  // inside the picture, from its top-left corner
+        bool opaque = false;
+        int part = -1;  // a picture made in parts: its part (the texture comes once the part is made)
     };
     struct Picture {
         std::vector<Tile> tiles;
         int w = 0, h = 0;
-        bool opaque = false;  // every pixel fully opaque
+        bool opaque = false;  // every pixel fully opaque (made in parts: known once all are in)
+        std::shared_ptr<PartWork> parts;  // made in parts, some not uploaded yet
+        int partsLeft = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
         SDL_Surface* pixels = nullptr;  // software renderer, drawn turned: the picture's own pixels
@@ -132,8 +146,12 @@ private:
     void freePicture(Picture& p);
     float spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel) const;
     TTF_Font* font(bool bold, int px);
-    void drawPicture(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint);
-    void copyAxisAligned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    void drawPicture(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint);
+    void copyAxisAligned(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
+    // A picture made in parts: makes (or waits for) and uploads the tile's part now.
+    void ensureTile(Picture& p, Tile& t);
+    // Uploads the tile's part once it is made (false: not made yet).
+    bool uploadPart(Picture& p, Tile& t);
     void copyTurned(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
     void copyAsGeometry(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
     void keepPixels(const Sprite& s, Picture& p);
@@ -144,23 +162,29 @@ private:
     void flushClear();
     void evict();
 
-    // One picture of a batch; a large one is rasterised in bands of rows by several workers.
+    // One picture of a batch. A large one is rasterised in bands of rows by several workers, or,
+    // when the first frame shows only some of it, in parts that become textures of their own.
     struct PreloadJob {
         uint64_t uid = 0;
         std::string name, file;
         int w = 0, h = 0;
         std::shared_ptr<const std::string> svg;
         SDL_Surface* surf = nullptr;  // the whole picture, once ready
+        std::once_flag surfMade;      // banded: the first band's worker makes `surf`
         std::atomic<int> bandsLeft{1};
         std::atomic<bool> bandFailed{false};
         std::atomic<bool> ready{false};
         bool firstFrame = false;
         bool opaque = false;  // written with surf, read once ready
         bool taken = false;
+        std::shared_ptr<PartWork> parts;  // made in parts
+        bool attached = false;            // its picture is in the cache, parts still coming
     };
     struct PreloadPiece {
         PreloadJob* job;
-        int y0, h;  // rows of the picture; h == job->h: the whole
+        int y0, h;      // rows of the picture; h == job->h: the whole
+        int part = -1;  // or this part of a picture made in parts
+        bool firstFrame = false;
     };
     struct PreloadBatch {
         std::vector<std::unique_ptr<PreloadJob>> jobs;
@@ -175,8 +199,12 @@ private:
         void join();
         ~PreloadBatch();
     };
-    PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads);
+    PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads, const SDL_Rect* firstView);
     void takePreloaded(PreloadJob& j);
+    // A job made in parts: puts its picture in the cache with what is made so far, then uploads
+    // parts as they come, for about `budgetMs` (below 0: all that are made); true once all are in.
+    bool takeParts(PreloadJob& j, double budgetMs, uint64_t start);
+    Picture* pictureOf(const PreloadJob& j);
     std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
     PreloadId nextPreload_ = 1;
 
@@ -193,6 +221,7 @@ private:
     size_t bytes_ = 0;
     long rasterCount_ = 0;
     long clearsSkipped_ = 0;
+    long partsMadeLate_ = 0;
     bool ttfInited_ = false;
     bool fontFailed_ = false;
     int tileLimit_ = 4096;

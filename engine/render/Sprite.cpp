@@ -39,27 +39,12 @@ bool parseLength(const std::string& s, float& out) {
     return out > 0;
 }
 
-// Value of attribute `name` inside the element text `tag` ("<svg a='1' b=\"2\">").
+// Value of attribute `name` inside the element text `tag`.
 bool attribute(const std::string& tag, const std::string& name, std::string& out) {
-    size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string::npos) {
-        bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
-        size_t q = pos + name.size();
-        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-        if (startOk && q < tag.size() && tag[q] == '=') {
-            ++q;
-            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
-            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
-                char quote = tag[q];
-                size_t e = tag.find(quote, q + 1);
-                if (e == std::string::npos) return false;
-                out = tag.substr(q + 1, e - q - 1);
-                return true;
-            }
-        }
-        pos += name.size();
-    }
-    return false;
+    size_t at, b, e;
+    if (!Sprite::svgAttribute(tag, name, 0, at, b, e)) return false;
+    out = tag.substr(b, e - b);
+    return true;
 }
 
 // False for anything that is not a readable file (a folder in its place would throw on reading).
@@ -175,7 +160,31 @@ std::shared_ptr<Sprite> Sprite::make(const std::string& name, const std::string&
     return s;
 }
 
-bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
+bool Sprite::svgAttribute(const std::string& tag, const std::string& name, size_t from, size_t& at, size_t& valueBegin,
+                          size_t& valueEnd) {
+    size_t pos = from;
+    while ((pos = tag.find(name, pos)) != std::string::npos) {
+        bool startOk = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        size_t q = pos + name.size();
+        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+        if (startOk && q < tag.size() && tag[q] == '=') {
+            ++q;
+            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+                size_t e = tag.find(tag[q], q + 1);
+                if (e == std::string::npos) return false;
+                at = pos;
+                valueBegin = q + 1;
+                valueEnd = e;
+                return true;
+            }
+        }
+        pos += name.size();
+    }
+    return false;
+}
+
+bool Sprite::svgRootTag(const std::string& text, size_t& begin, size_t& end) {
     size_t pos = 0;
     for (;;) {
         pos = text.find("<svg", pos);
@@ -184,8 +193,16 @@ bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
         if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/') break;
         pos += 4;
     }
-    size_t end = text.find('>', pos);
+    end = text.find('>', pos);
     if (end == std::string::npos) return false;
+    if (end > pos && text[end - 1] == '/') --end;
+    begin = pos;
+    return true;
+}
+
+bool Sprite::svgPixelSize(const std::string& text, int& w, int& h) {
+    size_t pos = 0, end = 0;
+    if (!svgRootTag(text, pos, end)) return false;
     std::string tag = text.substr(pos, end - pos);
     float fw = 0, fh = 0;
     std::string sw, sh, vb;

@@ -46,6 +46,14 @@ public:
     // Pixel size of an SVG document from its root element (width/height, else viewBox). False when
     // the document gives neither in absolute units.
     static bool svgPixelSize(const std::string& svgText, int& w, int& h);
+    // Where the root element's start tag of an SVG document is: `begin` at its "<svg", `end` at
+    // its closing '>' (on the '/' of a self-closed "<svg .../>"). False when there is none.
+    static bool svgRootTag(const std::string& svgText, size_t& begin, size_t& end);
+    // The first attribute `name` at or after `from` in the element text `tag` ("<svg a='1' b=\"2\">"):
+    // `at` on its name, its value in [valueBegin, valueEnd) (valueEnd on the closing quote). False
+    // when there is none (or its value is not closed).
+    static bool svgAttribute(const std::string& tag, const std::string& name, size_t from, size_t& at, size_t& valueBegin,
+                             size_t& valueEnd);
 
 private:
     struct Uid {

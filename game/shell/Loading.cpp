@@ -9,6 +9,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/MobAdsNetwork.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
@@ -38,6 +39,9 @@ void Loading::LoadingScene(int sceneNumber) {
 }
 
 void Loading::start() {
+    // This screen leads into the play world (or on to a menu that shows the banner itself): the
+    // rooms carry no banner, which would hide the toys on the floor and swallow the taps on them.
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->HideBanner();
     // The screen's own bar starts empty whatever the layout shows.
     fill_ = 0;
     if (eng::Image* bar = Bar.get()) bar->setFillAmount(0);
@@ -130,7 +134,9 @@ void LoadNextScene::clickMe() {
 // ---- back key ----
 
 void BackButtonScript::update() {
-    if (stop || !eng::Input::backKeyDown()) return;
+    // While a popup holds the screen or the game still, the back key is the popup's: it closes on
+    // the release.
+    if (stop || !BackPress::Pressed() || GameManager::ForUI || eng::Time::timeScale() == 0.f) return;
     stop = true;
     load_ = SceneFlow::LoadAsync(goToSceneName);
 }

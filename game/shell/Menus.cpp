@@ -7,6 +7,7 @@
 #include "engine/services/Settings.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/G_Analytics.h"
 #include "game/shell/Loading.h"
 #include "game/shell/MobAdsNetwork.h"
@@ -33,6 +34,11 @@ void banner(bool show) {
 
 void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
     if (eng::GameObject* o = g.get()) o->setActive(on);
+}
+
+bool isShown(const eng::Ref<eng::GameObject>& g) {
+    eng::GameObject* o = g.get();
+    return o && o->activeInHierarchy();
 }
 
 void setInteractable(const eng::Ref<eng::Button>& b, bool on) {
@@ -84,7 +90,21 @@ void _1MainMenu::start() {
 }
 
 void _1MainMenu::update() {
-    if (!eng::Input::backKeyUp() || GameManager::ForUI) return;
+    if (!BackPress::Released()) return;
+    if (ParentalGate* gate = ParentalGate::instance.get(); gate && gate->isOpen()) return;  // it answers itself
+    // The back key closes what it opened: the exit question, or the privacy note, as their buttons do.
+    if (isShown(ExitPopup)) {
+        BackPress::Take();
+        NoBtnPress();
+        return;
+    }
+    if (isShown(PrivacyPopup)) {
+        BackPress::Take();
+        PolicyOkBtnPress();
+        return;
+    }
+    if (GameManager::ForUI) return;
+    BackPress::Take();
     screen_.hold(ClaimKind::UI);
     playClip(&SoundManager::buttonClick);
     setActive(ExitPopup, true);
@@ -228,8 +248,21 @@ void ExitPopUp::start() {
 void ExitPopUp::update() {
     eng::GameObject* bg = ExitPopBg.get();
     eng::GameObject* settings = SettingPannal.get();
-    if (!MainMenu::ExitIsOk || !eng::Input::backKey() || !bg || bg->activeSelf()) return;
+    if (bg && bg->activeSelf()) {
+        // Open: the release of the press that opened it is passed over; a later press closes it.
+        if (!BackPress::Released()) return;
+        if (ignoreRelease_) {
+            ignoreRelease_ = false;
+            return;
+        }
+        BackPress::Take();
+        NoButton();
+        return;
+    }
+    if (!MainMenu::ExitIsOk || !eng::Input::backKey() || !bg) return;
     if (settings && settings->activeInHierarchy()) return;
+    if (ParentalGate* gate = ParentalGate::instance.get(); gate && gate->isOpen()) return;
+    ignoreRelease_ = true;
     eng::Log::debug("exit popup: shown");
     bg->setActive(true);
     setActive(blackTexture, true);

@@ -91,4 +91,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+
+private:
+    bool ignoreRelease_ = false;  // the back key that opened the question is still to be released
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Registry.h"
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/SoundManager.h"
 
 eng::Ref<ParentalGate> ParentalGate::instance;
@@ -103,7 +104,13 @@ void ParentalGate::close() {
 }
 
 void ParentalGate::update() {
-    if (!isOpen() || questionShown()) return;
+    if (!isOpen()) return;
+    if (BackPress::Released()) {  // the back key closes the gate, as its close button does
+        BackPress::Take();
+        cancel();
+        return;
+    }
+    if (questionShown()) return;
     eng::Button* h = holdButton.get();
     if (!h) return;
     // Real time: the gate may open over a paused game.

@@ -11,6 +11,7 @@
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
 #include "game/shell/MobAdsNetwork.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/SoundManager.h"
 
 eng::Ref<RewardedVideoScript> RewardedVideoScript::instance;
@@ -70,6 +71,26 @@ void RewardedVideoScript::start() {
         if (auto* v = b->getComponent<VideoAdButton>()) v->index = int(i);
         if (eng::Settings::shared().getInt(b->name) == 1) showUnlocked(*b);
     }
+}
+
+// The back key answers an open popup as its own button would: "no" to the question, "ok" to a note.
+void RewardedVideoScript::update() {
+    auto shown = [](const eng::Ref<eng::GameObject>& g) {
+        eng::GameObject* o = g.get();
+        return o && o->activeInHierarchy();
+    };
+    bool any = shown(videoAdPopUp) || shown(RewardedVideoNotAvailablePopUp) || shown(NoInternetPopUp);
+    if (!any || !BackPress::Released()) return;
+    BackPress::Take();
+    if (shown(videoAdPopUp)) NoPressed();
+    if (shown(RewardedVideoNotAvailablePopUp)) OkButtonPressedForRewardedVideoNotAvailable();
+    if (shown(NoInternetPopUp)) OKButtonPressedForNoInternet();
+}
+
+// The question holds the game still; a scene left while it is open must not leave the next one frozen.
+void RewardedVideoScript::onDestroy() {
+    eng::GameObject* ask = videoAdPopUp.get();
+    if (ask && ask->activeInHierarchy()) eng::Time::setTimeScale(1);
 }
 
 void RewardedVideoScript::showUnlocked(eng::GameObject& videoButton) {

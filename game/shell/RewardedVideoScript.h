@@ -36,6 +36,8 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
+    void onDestroy() override;
 
 private:
     eng::GameObject* button(int i) const;

@@ -8,9 +8,11 @@
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/SplashController.h"
 
 namespace {
 
@@ -115,9 +117,23 @@ void SettingPopup::onDestroy() {
     paused_ = false;
 }
 
+// The back key closes the open panel, as its close button does, instead of leaving the scene.
+void SettingPopup::update() {
+    if (!isOpen() || !BackPress::Released()) return;
+    BackPress::Take();
+    settingPanelClose();
+}
+
 void SettingPopup::settingPanelOpen() {
     eng::Log::debug(std::string("settings: open asked, GameManager.ForUI = ") + (GameManager::ForUI ? "true" : "false"));
     if (GameManager::ForUI) return;  // another popup holds the screen
+    // The panel is drawn behind the scene's curtain and holds the game still: opened while a door's
+    // curtain closes it would hide there with the curtain and the way on frozen in front of it, so
+    // it waits for the next room; a curtain still opening is opened the rest of the way at once.
+    if (SplashController* curtain = SplashController::instance.get()) {
+        if (curtain->isClosing()) return;
+        curtain->finishOpening();
+    }
     if (eng::GameObject* p = SettingPanelPopup.get()) p->setActive(true);
     if (eng::Button* b = SettingCloseButton.get()) b->interactable = true;
     click(&SoundManager::PopUpOpen);

@@ -1,5 +1,7 @@
 #include "game/shell/SplashController.h"
 
+#include <algorithm>
+
 #include "engine/core/Registry.h"
 
 eng::Ref<SplashController> SplashController::instance;
@@ -14,6 +16,17 @@ void SplashController::start() {
 void SplashController::play(const std::shared_ptr<eng::AnimationClip>& clip) {
     if (!myAnimator) myAnimator = getComponent<eng::Animator>();
     if (eng::Animator* a = myAnimator.get(); a && clip) a->play(clip->stateName());
+}
+
+bool SplashController::isClosing() const {
+    eng::Animator* a = myAnimator.get();
+    return a && closingAnimation && a->currentState() == closingAnimation->stateName();
+}
+
+void SplashController::finishOpening() {
+    eng::Animator* a = myAnimator.get();
+    if (!a || !openingAnimation || a->currentState() != openingAnimation->stateName() || a->stateFinished()) return;
+    a->advance(std::max(0.f, openingAnimation->length - a->stateTime()) + 1e-3f);
 }
 
 void SplashController::OpenSplash() { play(openingAnimation); }

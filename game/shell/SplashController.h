@@ -17,6 +17,10 @@ public:
 
     void OpenSplash();
     void CloseSplash();
+    // The curtain is closing or shut (a door is leading on).
+    bool isClosing() const;
+    // An opening still under way jumps to its end, the curtain standing open.
+    void finishOpening();
 
     void awake() override;
     void start() override;

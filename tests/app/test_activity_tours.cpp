@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -49,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
+TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheFlowers) {
     ASSERT_EQ(play("Garden"), 0);
 
     Json seeded = dump("seeded.json");
@@ -90,6 +92,30 @@ TEST_F(ActivityTour, GardenDigSowCoverFillAndWaterGrowTheRedFlower) {
     dumpq::object(drum, "Room/Drum/Ball");
     EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["volume"], 1.0);
     EXPECT_EQ(dumpq::component(drum, "Room/Drum", "AudioSource")["playing"], true);
+    // The towel taken off the line lay on the grass; hung up again anywhere on the line, it hangs in
+    // the middle.
+    dumpq::object(dump("towelgrass.json"), "Room/Towel");
+    Json hung = dump("towel.json");
+    const Json& towel = dumpq::object(hung, "Room/WashingLine/Hanger/Towel")["localPosition"];
+    EXPECT_NEAR(towel[0].get<double>(), 0.0, 1e-3);
+    EXPECT_NEAR(towel[1].get<double>(), 0.0, 1e-3);
+    // The lounger can be touched only while nobody lies on it.
+    EXPECT_EQ(dumpq::component(dump("loungerfree.json"), "Room/Lounger", "BoxCollider2D")["enabled"], true);
+    Json lounger = dump("lounger.json");
+    dumpq::object(lounger, "Room/Lounger/Spot/Teddy");
+    EXPECT_EQ(dumpq::component(lounger, "Room/Lounger", "BoxCollider2D")["enabled"], false);
+    unlocked(lounger);
+
+    // The second patch grew the yellow flower from a second can of water; the third one is sown
+    // with the purple seeds and covered, ready to be watered.
+    Json yellow = dump("yellow.json");
+    EXPECT_EQ(sprite(yellow, "MudPatchB/Flower")["sprite"], "flower_yellow");
+    EXPECT_NEAR(dumpq::object(yellow, "MudPatchB/Flower")["localScale"][0].get<double>(), 1.0, 1e-3);
+    Json purple = dump("purple.json");
+    EXPECT_EQ(fields(purple, "MudPatchC", "MudDigging")["isReady"], true);
+    EXPECT_EQ(sprite(purple, "MudPatchC/Flower")["sprite"], "flower_purple");
+    unlocked(purple);
+
     // The crane's end target went where the hook was pulled, and the arm reached it.
     const Json& target = dumpq::object(end, "Room/Crane/Target")["position"];
     const Json& hook = dumpq::object(end, "Room/Crane/J0/J1/J2/Tip")["position"];
@@ -118,6 +144,11 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     EXPECT_EQ(fields(poured, "Room/Counter/P1/Glass2", "FillingGlass")["isFilled"], false);
     EXPECT_EQ(fields(poured, "Room/Juicer", "JucierMachine")["isEmpty"], true);
 
+    Json washed = dump("washed.json");
+    EXPECT_EQ(fields(washed, "Room/Counter/P0/Glass1", "FillingGlass")["isFilled"], false);
+    EXPECT_NEAR(sprite(washed, "Room/Counter/P0/Glass1/Juice")["size"][1].get<double>(), 0.0, 1e-3);
+    unlocked(washed);
+
     Json baking = dump("baking.json");
     EXPECT_EQ(dumpq::component(baking, "Room/Oven/Door", "LockerObject")["enabled"], false);  // inert while baking
     EXPECT_EQ(sprite(baking, "Room/Oven/Inside/P/Chicken")["sprite"], "chicken_raw");
@@ -126,6 +157,19 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     EXPECT_EQ(fields(baked, "Room/Oven/Door", "LockerObject")["currentState"], "open");
     EXPECT_EQ(fields(baked, "Room/Oven/Inside/P/Chicken", "Interactable")["isAllowToDrag"], true);
     unlocked(baked);
+
+    Json cruet = dump("cruet.json");
+    for (const char* shaker : {"Room/Table/P1/Cruet/Salt", "Room/Table/P1/Cruet/Pepper"}) {
+        EXPECT_EQ(fields(cruet, shaker, "HandlingTwoItems")["isHanded"], true) << shaker;
+        EXPECT_GT(dumpq::object(cruet, shaker)["localPosition"][1].get<double>(), 0.65) << shaker;
+        EXPECT_EQ(dumpq::object(cruet, std::string(shaker) + "/Grains")["active"], true) << shaker;
+    }
+    Json cruetBack = dump("cruetback.json");
+    EXPECT_EQ(fields(cruetBack, "Room/Table/P1/Cruet/Salt", "HandlingTwoItems")["isHanded"], false);
+    EXPECT_NEAR(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Pepper")["localPosition"][0].get<double>(), 0.3, 1e-3);
+    EXPECT_NEAR(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Pepper")["localPosition"][1].get<double>(), 0.15, 1e-3);
+    EXPECT_EQ(dumpq::object(cruetBack, "Room/Table/P1/Cruet/Salt/Grains")["active"], false);
+    unlocked(cruetBack);
 
     Json lit = dump("lit.json");
     EXPECT_EQ(dumpq::component(lit, "Room/Fireplace/WoodArea/Fire", "ParticleSystem")["emitting"], true);
@@ -137,6 +181,23 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
 
     Json drawn = dump("drawn.json");
     EXPECT_NEAR(sprite(drawn, "Room/Easel/Paper/Picture")["color"][3].get<double>(), 1.0, 1e-3);
+
+    Json erased = dump("erased.json");
+    EXPECT_LT(sprite(erased, "Room/Easel/Paper/Picture")["color"][3].get<double>(), 0.01);
+
+    // The props that move by themselves keep moving all through the tour: the disco light changes
+    // colour, the memory card flips, the star blinks.
+    std::set<std::string> lights;
+    std::set<double> cardTurns, starAlphas;
+    for (const char* f : {"drawn.json", "erased.json", "xylophone.json", "teapot.json", "end.json"}) {
+        Json d = dump(f);
+        lights.insert(sprite(d, "Room/DiscoLight")["color"].dump());
+        cardTurns.insert(dumpq::object(d, "Room/MemoryCard")["euler"][1].get<double>());
+        starAlphas.insert(sprite(d, "Room/Star")["color"][3].get<double>());
+    }
+    EXPECT_GE(lights.size(), 2u);
+    EXPECT_GE(cardTurns.size(), 2u);
+    EXPECT_EQ(starAlphas, (std::set<double>{0.0, 1.0}));
 
     Json xylophone = dump("xylophone.json");
     EXPECT_EQ(dumpq::component(xylophone, "Room/Xylophone", "AudioSource")["volume"], 1.0);

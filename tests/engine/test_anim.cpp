@@ -153,6 +153,28 @@ TEST_F(AnimTest, EventsReachEveryComponentWithTheMethodAndCarryTheirParameter) {
     EXPECT_EQ(currentAnimationEvent(), nullptr);
 }
 
+// A prop's animation that tells a part of it what to do: the event names the part by its path.
+TEST_F(AnimTest, AnEventWithAPathGoesToThatDescendantOnlyAndAMissingOneIsSkipped) {
+    auto clip = clipFrom("Shake", R"({"length": 1, "events": [
+        {"time": 0.1, "function": "Start", "path": "Lid/Knob"},
+        {"time": 0.2, "function": "Middle", "path": "Nowhere"},
+        {"time": 0.3, "function": "End"}]})");
+    auto* a = makeAnimator("Box", controllerOf({clip}));
+    auto* own = a->gameObject().addComponent<EventProbe>();
+    auto* lid = GameObject::create("Lid", &a->transform());
+    auto* onLid = lid->addComponent<EventProbe>();
+    auto* knob = GameObject::create("Knob", &lid->transform())->addComponent<EventProbe>();
+    Log::clear();
+    run(0.5f);
+    EXPECT_EQ(knob->calls["Start"], 1);
+    EXPECT_EQ(own->calls["Start"], 0);
+    EXPECT_EQ(onLid->calls["Start"], 0);
+    EXPECT_EQ(own->calls["Middle"] + onLid->calls["Middle"] + knob->calls["Middle"], 0);
+    EXPECT_TRUE(Log::contains("event \"Middle\": no object \"Nowhere\" under \"Box\""));
+    EXPECT_EQ(own->calls["End"], 1) << "the events after a skipped one still fire";
+    EXPECT_EQ(knob->calls["End"], 0);
+}
+
 TEST_F(AnimTest, AnEventThatSwitchesStateEndsTheOldClipsPass) {
     auto first = clipFrom("Idle", R"({"length": 1, "events": [{"time": 0.1, "function": "Switch"}, {"time": 0.1, "function": "Middle"}]})");
     auto second = clipFrom("Other", kWave);
@@ -358,6 +380,7 @@ TEST_F(AnimFiles, BrokenFilesNameTheFileAndField) {
         {R"({"tracks": [{"property": "active", "keys": [[-1, true]]}]})", "tracks[0].keys[0]: expected a time"},
         {R"({"tracks": [{"property": "position"}]})", "tracks[0].keys: expected a list"},
         {R"({"events": [{"time": 0.5}]})", "events[0].function: expected the name"},
+        {R"({"events": [{"time": 0.5, "function": "End", "path": 3}]})", "events[0].path: expected the path"},
         {R"({"length": 1, "events": [{"time": 2, "function": "End"}]})", "events[0].time: after the end of the clip"},
         {R"({"loop": "yes"})", "loop: expected true or false"},
         {R"({"lenght": 1})", "lenght: unknown field"},

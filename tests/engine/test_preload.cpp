@@ -262,49 +262,102 @@ TEST(AssetRecording, SeesWhatACachedAssetLoadedWhenItWasMade) {
 
 namespace {
 
-// The picture of the first room's background at a size drawn directly, and rasterised in bands by
-// several workers (as a room's first pictures are): the bands put together give the same picture,
-// no seams, nothing missing or moved.
+// How far two pictures of the same size are apart: the largest channel difference and how many
+// pixels differ by more than a few levels.
+struct PictureDiff {
+    int worst = 0;
+    long differing = 0;
+};
+PictureDiff diff(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    PictureDiff d;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int m = 0;
+        for (int sh = 0; sh < 32; sh += 8) m = std::max(m, std::abs(int((a[i] >> sh) & 255) - int((b[i] >> sh) & 255)));
+        d.worst = std::max(d.worst, m);
+        d.differing += m > 8;
+    }
+    return d;
+}
+// Pieces of a picture are rasterised at the same scale as the whole, moved by whole pixels, up to
+// float rounding: an edge that lies on a sample row may take one of the five samples of its pixel
+// more or less (at most 255 / 5), on a few pixels; an edge across the rows a part or two further
+// along may cover its pixels a level or so more or less, the whole way down. Beyond 8 levels (the
+// drawing paths' tolerance) on one pixel in 500 would be a seam, a hole or a part moved.
+::testing::AssertionResult samePicture(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
+    PictureDiff d = diff(got, want);
+    if (d.worst <= 52 && d.differing <= long(want.size() / 500)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << d.differing << " pixels differ, by up to " << d.worst;
+}
+
+// An off-screen software renderer and a canvas on it, as headless runs draw.
+struct CanvasTarget {
+    static constexpr int W = 1400, H = 700;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    std::unique_ptr<SdlCanvas> canvas = std::make_unique<SdlCanvas>(renderer);
+    ~CanvasTarget() {
+        canvas.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    std::vector<uint32_t> draw(const Sprite& s, const Affine& xf) {
+        canvas->beginFrame(W, H, {0, 0, W, H}, {0, 0, 0, 255}, true);
+        canvas->drawSprite(s, xf, {0, 0}, s.size(), {1, 1, 1, 1}, false, false);
+        canvas->endFrame();
+        return {static_cast<const uint32_t*>(target->pixels), static_cast<const uint32_t*>(target->pixels) + W * H};
+    }
+};
+
+// The first room's background at 2.3 output pixels per sprite pixel: 6900 x 1380, five times
+// wider than the output, placed with its left edge 2000 pixels left of the output's.
+Affine backgroundAt(float left) { return Affine::trs({left, 1200, 0}, Quat{}, {230, -230, 1}); }
+
+// Drawn directly, and rasterised in bands by several workers (as a picture a first frame shows
+// whole is): the bands put together give the same picture, no seams, nothing missing or moved.
 TEST(BandedRasterisation, GivesThePictureRasterisedWhole) {
     auto bg = Assets::get<Sprite>("home_bg");
     ASSERT_TRUE(bg);
-    const int W = 1400, H = 700;  // the canvas's output; the picture is larger and cut by the view
-    auto draw = [&](bool banded, std::vector<uint32_t>& out) {
-        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-        ASSERT_TRUE(r);
-        {
-            SdlCanvas canvas(r);
-            // 2.3 output pixels per sprite pixel: 6900 x 1380, over a million pixels a band's worth.
-            Affine xf = Affine::trs({-2000, 1200, 0}, Quat{}, {230, -230, 1});
-            Vec2 size = bg->size();
-            if (banded) canvas.prepare({{bg.get(), xf, size, {0, 0}, {1, 1}, 0}});
-            canvas.beginFrame(W, H, {0, 0, W, H}, {0, 0, 0, 255}, true);
-            long before = canvas.rasterisations();
-            canvas.drawSprite(*bg, xf, {0, 0}, size, {1, 1, 1, 1}, false, false);
-            canvas.endFrame();
-            EXPECT_EQ(canvas.rasterisations() - before, banded ? 0 : 1);
-        }
-        out.assign(static_cast<const uint32_t*>(target->pixels), static_cast<const uint32_t*>(target->pixels) + W * H);
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(target);
-    };
-    std::vector<uint32_t> whole, banded;
-    draw(false, whole);
-    draw(true, banded);
-    ASSERT_EQ(whole.size(), banded.size());
-    int worst = 0;
-    long differing = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        int d = 0;
-        for (int sh = 0; sh < 32; sh += 8) d = std::max(d, std::abs(int((whole[i] >> sh) & 255) - int((banded[i] >> sh) & 255)));
-        worst = std::max(worst, d);
-        differing += d > 0;
-    }
-    // The bands' sample rows are the whole picture's, up to float rounding: an edge that lies on
-    // a sample row may take one of the five samples of its pixel more or less (at most 255 / 5).
-    EXPECT_LE(worst, 52) << differing << " pixels differ";
-    EXPECT_LE(differing, long(whole.size() / 500)) << "worst " << worst;
+    const Affine xf = backgroundAt(-2000);
+    CanvasTarget whole, banded;
+    std::vector<uint32_t> want = whole.draw(*bg, xf);
+    EXPECT_EQ(whole.canvas->rasterisations(), 1);
+    banded.canvas->prepare({{bg.get(), xf, bg->size(), {0, 0}, {1, 1}, 0}});
+    EXPECT_EQ(banded.canvas->rasterisations(), 1);
+    EXPECT_TRUE(samePicture(banded.draw(*bg, xf), want));
+    EXPECT_EQ(banded.canvas->rasterisations(), 1) << "the bands were the picture";
+}
+
+// Made ahead for a first frame that shows a fifth of it: the parts in view are made before that
+// frame and the rest after, and wherever it is drawn from then on (panned before the rest has come,
+// or after) it shows what the picture made in one go shows.
+TEST(PartedRasterisation, ShowsThePictureMadeInOneGoWhereverItIsDrawn) {
+    auto bg = Assets::get<Sprite>("home_bg");
+    ASSERT_TRUE(bg);
+    const Affine first = backgroundAt(-2000), panned = backgroundAt(-4800), end = backgroundAt(-5500);
+    CanvasTarget whole, parted;
+    const std::vector<uint32_t> wantFirst = whole.draw(*bg, first), wantPanned = whole.draw(*bg, panned),
+                                wantEnd = whole.draw(*bg, end);
+    SdlCanvas& c = *parted.canvas;
+    const SDL_Rect view{0, 0, CanvasTarget::W, CanvasTarget::H};
+    SdlCanvas::PreloadId id = c.startPreload({{bg.get(), first, bg->size(), {0, 0}, {1, 1}, 0, true, {0, 0}}}, &view);
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(c.finishFirstFrame(id)) << "the parts out of view come after the first frame";
+    EXPECT_TRUE(samePicture(parted.draw(*bg, first), wantFirst));
+    EXPECT_EQ(c.partsMadeLate(), 0) << "every part the first frame shows was made before it";
+    // At once, before the workers are through: what is not made yet is made as it is drawn.
+    EXPECT_TRUE(samePicture(parted.draw(*bg, panned), wantPanned));
+    c.finishPreload(id);
+    EXPECT_TRUE(samePicture(parted.draw(*bg, end), wantEnd));
+    EXPECT_TRUE(samePicture(parted.draw(*bg, first), wantFirst));
+    EXPECT_EQ(c.rasterisations(), 1) << "one picture, never made again whole";
+    // Dropped before its workers are through (the scene left): its parts still come when drawn.
+    CanvasTarget dropped;
+    SdlCanvas& d = *dropped.canvas;
+    SdlCanvas::PreloadId di = d.startPreload({{bg.get(), first, bg->size(), {0, 0}, {1, 1}, 0, true, {0, 0}}}, &view);
+    d.finishFirstFrame(di);
+    d.dropPreload(di);
+    EXPECT_TRUE(samePicture(dropped.draw(*bg, end), wantEnd));
 }
 
 }  // namespace

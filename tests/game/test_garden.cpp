@@ -1,6 +1,7 @@
 // The garden played headless from its scene file: the four steps on a mud patch, in order and out of
-// order, both patches, the can at the tap and over a patch.
+// order, both patches, the third patch at the far end, the can at the tap and over a patch.
 #include "engine/tween/Tween.h"
+#include "game/core/Claims.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Garden.h"
 #include "tests/game/RoomTest.h"
@@ -10,7 +11,7 @@ namespace {
 const eng::Vec3 kDigA{-5.8f, -1.2f, 0}, kDigB{-2.5f, -1.2f, 0};
 const eng::Vec3 kSowA{-5.4f, -1.2f, 0}, kSowB{-2.1f, -1.2f, 0};
 const eng::Vec3 kOverPatchA{-4.2f, -1.1f, 0};  // the can held here has its spout over patch A
-const eng::Vec3 kUnderTap{-10.6f, -2.0f, 0}, kTapHandle{-11.0f, -0.3f, 0};
+const eng::Vec3 kUnderTap{-10.6f, -2.0f, 0}, kTapHandle{-11.15f, 0.2f, 0};  // the red handle on top
 
 struct Garden : room::RoomTest {
     Garden() : RoomTest("Garden") {}
@@ -167,6 +168,11 @@ TEST_F(Garden, TapFillsACanStandingUnderItAndElseMakesAPuddle) {
     lookAt(-7.8f);
     setWater(0, 0);
 
+    {
+        Claim popup = Claim::take(ClaimKind::UI);  // a popup holds the screen: the tap stays off
+        tap(kTapHandle);
+        EXPECT_FALSE(faucet->turnedOn());
+    }
     tap(kTapHandle);
     EXPECT_TRUE(faucet->turnedOn());
     EXPECT_FALSE(wc()->IsFilling);  // no can under it
@@ -267,4 +273,75 @@ TEST_F(Garden, LeavingTheGardenMidDigAndMidPourLeavesNothingRunning) {
     seconds(1.0f);
     expectUnlocked();
     EXPECT_FALSE(eng::GameObject::find("SoundManager")->transform().find("loopSource")->gameObject().getComponent<eng::AudioSource>()->isPlaying());
+}
+
+// The third patch, under the washing line at the far end, goes through the same four steps and grows
+// the flower of the bag sown there, so one visit can grow all three kinds.
+TEST_F(Garden, TheThirdPatchGrowsTheFlowerOfItsOwnBag) {
+    auto* mudC = comp<MudDigging>("MudPatchC");
+    ASSERT_NE(mudC, nullptr);
+    lookAt(9.0f);
+    // The child has brought the shovel, the purple seeds and the full can over to this end.
+    shovel->transform().setPosition({7.9f, -1.6f, 0});
+    bag[2]->transform().setParent(&obj("Room")->transform(), false);
+    bag[2]->transform().setPosition({11.3f, -1.7f, 0});
+    can->transform().setPosition({12.6f, -2.0f, 0});
+    setWater(WaterCan::kLowerFull, WaterCan::kUpperFull);
+    frames(2);
+
+    carry(shovel, {9.1f, -1.2f, 0}, 0.1f);
+    seconds(3.2f);
+    EXPECT_TRUE(mudC->isDigged);
+    carry(bag[2], {9.7f, -1.2f, 0}, 0.1f);
+    seconds(4.0f);
+    EXPECT_TRUE(mudC->isSeeded);
+    EXPECT_EQ(mudC->Flower->getComponent<eng::SpriteRenderer>()->sprite->name(), "flower_purple");
+    carry(shovel, {9.1f, -1.2f, 0}, 0.1f);
+    seconds(2.7f);
+    ASSERT_TRUE(mudC->isReady);
+    pick(can, {10.7f, -1.1f, 0});
+    seconds(7.5f);
+    up();
+    seconds(1.0f);
+    EXPECT_NEAR(flowerScale(mudC), 1.f, 1e-3f);
+    // Grown, it stands clear of the towel on the washing line above it.
+    eng::Bounds2D flower = mudC->Flower->getComponent<eng::SpriteRenderer>()->bounds();
+    eng::Bounds2D towel = obj("Room/WashingLine/Hanger/Towel")->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_LT(flower.max.y, towel.min.y);
+    EXPECT_FALSE(mudA->isDigged);  // the other patches were never touched
+    EXPECT_FALSE(mudB->isDigged);
+    expectUnlocked();
+}
+
+// Something else standing on the patch (the shovel, after covering) that the spout passes over while
+// it pours does not stop the pouring: only the spout leaving the patch does.
+TEST_F(Garden, PouringGoesOnWhileTheSpoutPassesOverTheShovelStandingOnThePatch) {
+    dig(kDigA);
+    sow(0, kSowA);
+    lookAt(-5.0f);
+    carry(shovel, kDigA, 0.1f);
+    seconds(2.7f);
+    ASSERT_TRUE(mudA->isReady);
+    eng::Bounds2D standing = shovel->getComponent<eng::BoxCollider2D>()->bounds();
+    ASSERT_GT(standing.min.x, -6.8f);  // it stands inside the patch's reach
+    ASSERT_LT(standing.max.x, -4.4f);
+
+    setWater(0.5f, 0);
+    lookAt(-5.0f);
+    pick(can, {-3.4f, -1.1f, 0});  // the spout over the patch, clear of the shovel
+    seconds(1.0f);
+    ASSERT_TRUE(wc()->IsEmpty);
+    moveTo({standing.center().x + 1.2f, -1.1f, 0});  // the spout over the shovel
+    seconds(0.3f);
+    moveTo({-3.4f, -1.1f, 0});  // and off it again, still over the patch
+    seconds(0.3f);
+    EXPECT_TRUE(wc()->IsEmpty);
+    EXPECT_TRUE(wc()->CFW->isTriggered);
+    float growing = flowerScale(mudA);
+    seconds(0.5f);
+    EXPECT_GT(flowerScale(mudA), growing);
+    up();
+    seconds(1.0f);
+    EXPECT_FALSE(wc()->IsEmpty);  // let go: it stops half a second later
+    expectUnlocked();
 }

@@ -1,8 +1,10 @@
 // The kitchen played headless from its scene file: the juicer with its jug and glasses, the oven,
-// the fire place and the bubble machine.
+// the fire place, the bubble machine and the cruet.
+#include "engine/audio/AudioSystem.h"
 #include "game/core/Claims.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Kitchen.h"
+#include "game/props/activities/SmallProps.h"
 #include "tests/game/RoomTest.h"
 
 namespace {
@@ -67,13 +69,18 @@ struct Kitchen : room::RoomTest {
 
 }  // namespace
 
-TEST_F(Kitchen, JuicerPressDoesNothingWithoutFruitWithoutJugOrWhileTheJugHoldsJuice) {
+TEST_F(Kitchen, JuicerPressDoesNothingWithoutFruitWithoutJugUnderAPopupOrWhileTheJugHoldsJuice) {
     lookAt(-6.7f);
     tap(kJuicerButton);  // no fruit
     EXPECT_FALSE(juicer->juicing());
     EXPECT_TRUE(juicer->isEmpty);
 
     putInJuicer(apple);
+    {
+        Claim popup = Claim::take(ClaimKind::UI);  // a popup holds the screen
+        tap(kJuicerButton);
+        EXPECT_FALSE(juicer->juicing());
+    }
     fillJug(0.2f);  // a jug that still holds juice
     tap(kJuicerButton);
     EXPECT_FALSE(juicer->juicing());
@@ -251,6 +258,31 @@ TEST_F(Kitchen, TheLighterLightsTheFireOnlyOnceWoodLiesThere) {
     expectUnlocked();
 }
 
+// The lighter left lying in front of the fire place, still touching it, when the wood goes in: taken
+// up and held there, it lights the fire, and only once (the crackle is not replayed while held).
+TEST_F(Kitchen, ALighterLyingByTheFireLightsItWhenTakenUpThere) {
+    lookAt(6.9f);
+    eng::GameObject* lighter = obj("Room/Fireplace/Mantel/Lighter");
+    eng::ParticleSystem* flames = fire->Fire.get();
+    carry(lighter, {8.4f, -1.9f, 0});  // let go over the fire place with nothing to burn
+    ASSERT_FALSE(flames->isPlaying());
+    carry(obj("Room/Wood1"), kWoodArea);
+    ASSERT_TRUE(fire->canBurn());
+    eng::Vec3 lying = lighter->transform().position();
+    eng::AudioSystem* audio = eng::AudioSystem::current();
+    ASSERT_NE(audio, nullptr);
+    audio->clearPlayed();
+    pick(lighter, lying + eng::Vec3{0.1f, 0.2f, 0});
+    seconds(0.5f);
+    EXPECT_TRUE(flames->isEmitting());
+    size_t fireSounds = 0;
+    for (auto& p : audio->played()) fireSounds += p.clip == fire->FireSound->name();
+    EXPECT_EQ(fireSounds, 1u);
+    up();
+    seconds(0.8f);
+    expectUnlocked();
+}
+
 TEST_F(Kitchen, BubblesTakeTheColourOfTheBlockThatTouchesTheMachine) {
     auto* machine = comp<ForBublleMachine>("Room/BubbleMachine");
     lookAt(6.9f);
@@ -334,4 +366,133 @@ TEST_F(Kitchen, LeavingTheRoomMidJuiceMidBakeLeavesNoClaimAndNothingRunning) {
     seconds(2.5f);
     expectUnlocked();
     EXPECT_EQ(eng::Tweens::activeCount(), 0);
+}
+
+// The cruet's shakers come out into the air and shake whenever the cruet is put down on the table
+// or the counter (a tap takes it up and puts it back), and go back into their holder when the shake
+// ends. Carried, they stay in it, so the child never carries a cruet taller than it looks at rest;
+// taken up mid-shake, they are back in it at once.
+TEST_F(Kitchen, PuttingTheCruetDownShakesItsSaltAndPepperOutAndBackIntoIt) {
+    eng::GameObject* cruet = obj("Room/Table/P1/Cruet");
+    HandlingTwoItems* shakers[] = {comp<HandlingTwoItems>("Room/Table/P1/Cruet/Salt"),
+                                   comp<HandlingTwoItems>("Room/Table/P1/Cruet/Pepper")};
+    eng::Vec3 home[2];
+    for (int i = 0; i < 2; ++i) home[i] = shakers[i]->transform().localPosition();
+    auto grains = [&](int i) { return shakers[i]->transform().child(0)->gameObject().activeSelf(); };
+    auto expectShaking = [&](const char* when) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(shakers[i]->isHanded) << when;
+            EXPECT_TRUE(shakers[i]->getComponent<eng::BoxCollider2D>()->enabled()) << when;
+            EXPECT_GT(shakers[i]->transform().localPosition().y, home[i].y + 0.5f) << when;
+            EXPECT_TRUE(grains(i)) << when;
+        }
+    };
+    auto expectHome = [&](const char* when) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(shakers[i]->transform().parent(), &cruet->transform()) << when;
+            EXPECT_FALSE(shakers[i]->isHanded) << when;
+            EXPECT_FALSE(shakers[i]->getComponent<eng::BoxCollider2D>()->enabled()) << when;
+            EXPECT_NEAR((shakers[i]->transform().localPosition() - home[i]).length(), 0, 1e-3f) << when;
+            EXPECT_NEAR(std::remainder(shakers[i]->transform().localRotation().eulerAngles().z, 360.f), 0, 0.5f) << when;
+            EXPECT_FALSE(grains(i)) << when;
+        }
+    };
+    expectHome("at rest");
+    lookAt(0.9f);
+
+    {  // a popup holds the screen: the cruet is not taken up and nothing shakes
+        Claim popup = Claim::take(ClaimKind::UI);
+        tap(at("Room/Table/P1/Cruet"));
+        seconds(0.6f);
+        expectHome("under a popup");
+    }
+
+    tap(at("Room/Table/P1/Cruet/Salt"));  // where a child taps: the shaker standing in the holder
+    seconds(0.6f);
+    expectShaking("after a tap");
+    EXPECT_EQ(cruet->transform().parent(), &obj("Room/Table/P1")->transform()) << "put back where it stood";
+    seconds(1.2f);
+    expectHome("after the tap's shake");
+    EXPECT_TRUE(cruet->getComponent<Interactable>()->isAllowToDrag);
+    expectUnlocked();
+
+    // Carried over the chicken it stays as it is; put down by it on the table, it shakes.
+    pick(cruet, at("Room/Table/P0/Chicken") + eng::Vec3{0, 1.2f, 0});
+    seconds(0.5f);
+    expectHome("carried");
+    up();
+    seconds(0.6f);
+    expectShaking("put down by the chicken");
+    pick(cruet, {0.0f, 0.5f, 0});
+    expectHome("taken up again mid-shake");
+    moveTo({-1.6f, -2.0f, 0});  // and let go on the floor: no shake there
+    up();
+    seconds(2.f);
+    expectHome("on the floor");
+    EXPECT_EQ(cruet->transform().parent(), &obj("Room")->transform());
+    expectUnlocked();
+}
+
+// Each machine takes only what it is made for: the teapot does not go into the oven (it would come
+// out as a roast chicken), a glass is no fruit for the juicer, a block is no wood for the fire.
+TEST_F(Kitchen, MachinesTakeOnlyWhatTheyAreMadeFor) {
+    lookAt(-2.0f);
+    tap(kDoorClosed);
+    seconds(0.3f);
+    ASSERT_FALSE(lockerIsClosed(*door()));
+    lookAt(-6.7f);
+    tap(kCapClosed);
+    seconds(0.3f);
+    ASSERT_FALSE(lockerIsClosed(*cap()));
+    struct Case {
+        const char* item;
+        float look;
+        eng::Vec3 to;
+        eng::Transform* spot;
+    } cases[] = {
+        {"Room/Table/P2/Teapot", -1.0f, kOvenInside, oven->OvenPlacingArea.get()},
+        {"Room/Counter/P0/Glass1", -6.7f, kFruitSpot, juicer->JucierChild.get()},
+        {"Room/BlockShelf/P0/BlueBlock", 6.9f, kWoodArea, fire->checkForChild[0]->transform().parent()},
+    };
+    for (const Case& c : cases) {
+        eng::GameObject* item = obj(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        lookAt(c.look);
+        carry(item, c.to);
+        for (eng::Transform* t = item->transform().parent(); t; t = t->parent()) EXPECT_NE(t, c.spot) << c.item;
+        expectUnlocked();
+    }
+    seconds(5.f);
+    EXPECT_FALSE(fire->hasWood());
+    EXPECT_FALSE(oven->ready());
+    // The ones that are made for them still go in.
+    lookAt(-2.0f);
+    carry(chicken, kOvenInside);
+    EXPECT_EQ(chicken->transform().parent(), oven->OvenPlacingArea.get());
+}
+
+// A full glass put into the sink is washed: it shrinks away and comes back empty where it started,
+// ready to be filled again.
+TEST_F(Kitchen, AFullGlassPutInTheSinkComesBackEmptyToItsPlace) {
+    eng::GameObject* g = &glass1->gameObject();
+    eng::Transform* home = g->transform().parent();
+    const eng::Vec3 homeAt = g->transform().position(), size = g->transform().localScale();
+    activity::setLevel(*glass1->MyFillingLayer, FillingGlass::kFull);
+    glass1->isFilled = true;
+    lookAt(-8.0f);
+    carry(g, {-9.95f, -0.1f, 0}, 1.0f);
+    EXPECT_EQ(g->transform().parent(), home);
+    EXPECT_NEAR((g->transform().position() - homeAt).length(), 0, 1e-3f);
+    EXPECT_NEAR(g->transform().localScale().x, size.x, 1e-3f);
+    EXPECT_FALSE(glass1->isFilled);
+    EXPECT_FLOAT_EQ(level(glass1), 0.f);
+    expectUnlocked();
+    // Refilled from the jug like a new one.
+    fillJug(0.5f);
+    juicer->setLayer = 0;
+    pick(jug, kOverGlass1);
+    seconds(1.0f);
+    EXPECT_GT(level(glass1), 0.05f);
+    up();
+    seconds(0.8f);
 }

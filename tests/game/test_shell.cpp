@@ -1,6 +1,7 @@
 // The shell played through its real scenes: loading screens, doors, the settings popup, the menus,
 // their popups and the grown-ups' gate, with injected touches and keys.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -15,8 +16,10 @@
 #include "game/props/DoorScripts.h"
 #include "game/shell/Loading.h"
 #include "game/shell/Menus.h"
+#include "game/shell/MobAdsNetwork.h"
 #include "game/shell/MyButton.h"
 #include "game/shell/ParentalGate.h"
+#include "game/shell/RewardedVideoScript.h"
 #include "game/shell/SafeAreaPanel.h"
 #include "game/shell/SettingPopup.h"
 #include "game/shell/SplashController.h"
@@ -272,6 +275,33 @@ TEST_F(Shell, OneBackPressLeavesOnceAndIsNotAlsoTheNextScenesPress) {
     }
 }
 
+// The settings panel is drawn behind the curtain and holds the game still. Asked for while the
+// curtain still opens, the curtain is opened at once; asked for while a door's curtain closes, it
+// stays shut, or the child would be left before a frozen curtain with nothing to tap.
+TEST_F(Shell, TheSettingsNeverOpenBehindTheCurtain) {
+    open("Home");
+    auto* curtain = comp<eng::Animator>("SceneCurtain");
+    ASSERT_FALSE(curtain->stateFinished());  // still opening
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_TRUE(shown("SettingsUI/Popup"));
+    EXPECT_TRUE(curtain->stateFinished());
+    click("SettingsUI/Popup/Panel/CloseButton");
+
+    eng::Vec3 at = obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0};
+    tapWorld(at);
+    click("Door/DoorCanvas/GoButton");
+    seconds(0.8f);
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    seconds(1.5f);
+    frames(3);
+    EXPECT_EQ(scene(), "Station");
+    seconds(1.f);
+    click("SettingsUI/SafeArea/SettingsButton");
+    EXPECT_TRUE(shown("SettingsUI/Popup"));
+}
+
 TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosingCurtain) {
     open("Home");
     auto* door = comp<DoorScripts>("Door");
@@ -390,8 +420,6 @@ TEST_F(Shell, OnlyOnePopupAtATime) {
     frames(70);  // the play button has arrived
     click("Menu/SafeArea/PolicyBtn");
     EXPECT_TRUE(shown("Menu/PrivacyPopup"));
-    backKey();
-    EXPECT_FALSE(shown("Menu/ExitPopup"));
     click("Menu/SafeArea/PlayArea/PlayBtn");
     seconds(1.5f);
     EXPECT_EQ(scene(), "Start");
@@ -473,24 +501,96 @@ TEST_F(Shell, TheHomeButtonResumesTheGameAndGoesToTheLunchBoxMenuThroughTheMenuS
     EXPECT_EQ(scene(), "MainMenu");
 }
 
-TEST_F(Shell, LeavingARoomWithTheSettingsOpenDoesNotFreezeTheNextScene) {
-    // The back key, and the popup's own direct way back to the play world (reached by name).
-    for (bool byBackKey : {true, false}) {
-        SCOPED_TRACE(byBackKey ? "back key" : "BackBtnPress");
-        open("Home");
-        click("SettingsUI/SafeArea/SettingsButton");
-        ASSERT_EQ(eng::Time::timeScale(), 0.f);
-        if (byBackKey) {
-            backKey();
-        } else {
-            ASSERT_TRUE(comp<SettingPopup>("SettingsUI")->callInvokable("BackBtnPress"));
-        }
+TEST_F(Shell, LeavingARoomWithAPausingPopupOpenDoesNotFreezeTheNextScene) {
+    // The settings' own direct way back to the play world (reached by name), and a load that
+    // replaces a room while its video question holds the game still.
+    open("Home");
+    click("SettingsUI/SafeArea/SettingsButton");
+    ASSERT_EQ(eng::Time::timeScale(), 0.f);
+    ASSERT_TRUE(comp<SettingPopup>("SettingsUI")->callInvokable("BackBtnPress"));
+    frames(4);
+    ASSERT_EQ(scene(), "Home");
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    EXPECT_FALSE(comp<SettingPopup>("SettingsUI")->isOpen());  // the room afresh
+
+    comp<VideoAdButton>("Room/Robot/UnlockRobot")->press();
+    ASSERT_TRUE(shown("VideoUnlockUI/Ask"));
+    ASSERT_EQ(eng::Time::timeScale(), 0.f);
+    open("Start");
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+}
+
+// A popup closes on the back key as its own close or "no" button does, and only then does the
+// next press do the screen's own thing (leave the room, ask whether to leave the game).
+TEST_F(Shell, TheBackKeyClosesTheOpenPopupBeforeAnythingElse) {
+    auto backHeld = [](Shell& t) {  // the lunch-box menu asks on a held key
+        eng::Input::backKeyEvent(true);
+        t.frames(3);
+        eng::Input::backKeyEvent(false);
+        t.frames(1);
+    };
+    struct Case {
+        const char* name;
+        const char* scene;
+        std::function<void(Shell&)> openIt;
+        const char* popup;         // shown once opened, hidden after one back press
+        const char* stays;         // still shown after that press (what the popup was opened from)
+        const char* nextScene;     // the scene after a second press
+        const char* nextShows;     // shown after a second press
+        const char* nextHides;     // hidden after a second press
+    };
+    const Case cases[] = {
+        {"settings in a room", "Home", [](Shell& t) { t.click("SettingsUI/SafeArea/SettingsButton"); },
+         "SettingsUI/Popup", nullptr, "Start", nullptr, nullptr},
+        {"video question in a room", "Home",
+         [](Shell&) { comp<VideoAdButton>("Room/Robot/UnlockRobot")->press(); }, "VideoUnlockUI/Ask", nullptr, "Start",
+         nullptr, nullptr},
+        {"exit question on the title", "Start", [](Shell& t) { t.backKey(); }, "Menu/ExitPopup", nullptr, "Start",
+         "Menu/ExitPopup", nullptr},
+        {"privacy note on the title", "Start", [](Shell& t) { t.click("Menu/SafeArea/PolicyBtn"); },
+         "Menu/PrivacyPopup", nullptr, "Start", "Menu/ExitPopup", nullptr},
+        {"gate over the title's privacy note", "Start",
+         [](Shell& t) {
+             t.click("Menu/SafeArea/PolicyBtn");
+             t.click("Menu/PrivacyPopup/Panel/ReadButton");
+         },
+         "ParentalGate/Gate", "Menu/PrivacyPopup", "Start", nullptr, "Menu/PrivacyPopup"},
+        {"exit question on the lunch-box menu", "MainMenu", backHeld, "MenuPopups/ExitPopBg", "Menu/SafeArea/PlayButton",
+         "MainMenu", "MenuPopups/ExitPopBg", nullptr},
+        {"settings on the lunch-box menu", "MainMenu", [](Shell& t) { t.click("SettingsUI/SafeArea/SettingsButton"); },
+         "SettingsUI/Popup", nullptr, "MainMenu", "MenuPopups/ExitPopBg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setInt("Privacy", 1);  // the lunch-box menu's notice accepted
+        open(c.scene);
+        frames(70);  // the title's play button has arrived
+        c.openIt(*this);
+        ASSERT_TRUE(shown(c.popup));
+
+        backKey();
         frames(4);
-        ASSERT_EQ(scene(), byBackKey ? "Start" : "Home");
+        EXPECT_EQ(scene(), c.scene);
+        EXPECT_FALSE(shown(c.popup));
+        if (c.stays) {
+            EXPECT_TRUE(shown(c.stays));
+        }
         EXPECT_EQ(eng::Time::timeScale(), 1.f);
-        EXPECT_FALSE(GameManager::Instance().ForUI);
-        if (!byBackKey) {
-            EXPECT_FALSE(comp<SettingPopup>("SettingsUI")->isOpen());  // the room afresh
+        EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));  // closing a popup does not ask to leave
+        EXPECT_FALSE(shown("Menu/ExitPopup"));
+        if (!c.stays) {
+            EXPECT_FALSE(GameManager::Instance().ForUI);
+        }
+
+        backKey();
+        frames(4);
+        EXPECT_EQ(scene(), c.nextScene);
+        if (c.nextShows) {
+            EXPECT_TRUE(shown(c.nextShows));
+        }
+        if (c.nextHides) {
+            EXPECT_FALSE(shown(c.nextHides));
         }
     }
 }
@@ -529,6 +629,30 @@ TEST_F(Shell, TheTitlesSecondButtonGoesToTheLunchBoxMenuAndItsDoorButtonComesBac
     EXPECT_EQ(scene(), "Home");
 }
 
+// The lunch-box menu shows the banner; the rooms never do: it would cover the toys on the floor
+// and swallow the taps on them.
+TEST_F(Shell, TheMenusBannerStaysOutOfTheRooms) {
+    eng::Device::setInternetReachable(true);
+    store().setInt("Privacy", 1);
+    open("MainMenu");
+    frames(4);  // the banner loads
+    MobAdsNetwork* ads = MobAdsNetwork::instance.get();
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(ads->bannerVisible());
+    click("Menu/SafeArea/RoomButton");
+    seconds(5.5f);
+    ASSERT_EQ(scene(), "Home");
+    EXPECT_FALSE(ads->bannerVisible());
+    // Back at the lunch-box menu by the title's second button: the menu shows it again.
+    backKey();
+    frames(4);
+    ASSERT_EQ(scene(), "Start");
+    click("Menu/SafeArea/LunchBoxButton");
+    seconds(5.5f);
+    ASSERT_EQ(scene(), "MainMenu");
+    EXPECT_TRUE(ads->bannerVisible());
+}
+
 TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
     open("MainMenu");
     EXPECT_EQ(store().getInt("ConsentSet"), 1);
@@ -555,14 +679,15 @@ TEST_F(Shell, ThePrivacyNoticeIsShownUntilAcceptedAndKeepsTheExitPopupAway) {
     EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
     EXPECT_TRUE(shown("Menu/SafeArea/PlayButton"));
 
-    // Not over the settings panel.
+    // Not over the settings panel (the key's release closes the panel instead).
     click("SettingsUI/SafeArea/SettingsButton");
     eng::Input::backKeyEvent(true);
     frames(2);
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
     eng::Input::backKeyEvent(false);
     frames(1);
     EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
-    click("SettingsUI/Popup/Panel/CloseButton");
+    EXPECT_FALSE(shown("SettingsUI/Popup"));
 
     // The next start shows no notice; it can be opened again.
     open("MainMenu");
@@ -816,3 +941,55 @@ TEST_F(Shell, TheRoomsDoorsFormOneLoopAndEveryRoomHasSettingsACurtainAndABackKey
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- screen shapes
+
+// Phones are wider than 16:9 and tablets narrower: every screen of the shell and the lunch box
+// is drawn to its edges, the levels are seen across their whole width, and every level button of
+// the selection is whole on the screen.
+TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1280, 720}, {2400, 1080}, {2048, 1536}, {1280, 1024}};
+    struct Backdrop {
+        const char* scene;
+        const char* path;
+    };
+    const Backdrop backdrops[] = {{"Start", "Backdrop"},         {"Loading", "Backdrop"},
+                                  {"LoadingMenu", "Backdrop"},   {"MainMenu", "Backdrop"},
+                                  {"SelectionScene", "Background"}, {"Level1", "Background"}};
+    auto covers = [](const eng::Bounds2D& b, eng::Rect v) {
+        const float e = 1e-3f;
+        return !b.empty && b.min.x <= v.x + e && b.min.y <= v.y + e && b.max.x >= v.x + v.w - e &&
+               b.max.y >= v.y + v.h - e;
+    };
+    for (Size s : sizes) {
+        eng::Screen::setSize(s.w, s.h);
+        for (const Backdrop& d : backdrops) {
+            SCOPED_TRACE(std::string(d.scene) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            open(d.scene);
+            auto* sr = comp<eng::SpriteRenderer>(d.path);
+            ASSERT_NE(sr, nullptr);
+            EXPECT_TRUE(covers(sr->bounds(), eng::Camera::main()->visibleRect()));
+            // The levels' boxes and plates stand across the whole 16:9 width.
+            if (std::string(d.scene) == "Level1") {
+                EXPECT_GE(eng::Camera::main()->visibleRect().w, 17.7f - 1e-3f);
+            }
+            if (std::string(d.scene) != "SelectionScene") continue;
+            for (int i = 0; i < 11; ++i) {
+                std::string button = "Canvas/Levels/Level" + std::to_string(i) + "Button";
+                eng::Rect r;
+                ASSERT_TRUE(eng::Ui::screenRectOf(*obj(button), r)) << button;
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s.w && r.y + r.h <= s.h) << button;
+            }
+        }
+    }
+
+    // A screen that changes shape while a backdrop is shown (a turned phone, a resized window).
+    eng::Screen::setSize(1280, 720);
+    open("Start");
+    eng::Screen::setSize(2400, 1080);
+    frames(1);
+    EXPECT_TRUE(covers(comp<eng::SpriteRenderer>("Backdrop")->bounds(), eng::Camera::main()->visibleRect()));
+}

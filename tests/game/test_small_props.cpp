@@ -313,6 +313,22 @@ TEST_F(Props, JointedArmFollowsTheDragUnlessAPopupOrACarriedItemHoldsTheTouch) {
     ItemMover::selectedItem = nullptr;
     w.up();
     expectUnlocked();
+    w.seconds(0.2f);
+
+    // An item lying under the arm's end, which is drawn in front of it: the press picks the item up,
+    // and the arm stays where it is instead of being dragged along with it.
+    gw::addSprite(*tip, 0.6f, 0.6f, 10);
+    eng::Vec3 tipAt = tip->transform().position();
+    cup->transform().setPosition(tipAt);
+    w.seconds(0.1f);
+    w.down(tipAt);
+    ASSERT_EQ(held(), &cup->gameObject());
+    w.move({-1, 0, 0});
+    EXPECT_EQ(target->transform().position(), rest);
+    EXPECT_EQ(held(), &cup->gameObject());
+    w.up();
+    w.seconds(0.8f);
+    expectUnlocked();
 }
 
 TEST_F(Props, DiscoLightChangesColourAtRandomMomentsUntilSwitchedOff) {

@@ -4,6 +4,7 @@
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
+#include "game/core/GameManager.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/shell/SoundManager.h"
 
@@ -335,7 +336,11 @@ void CollisionForWater::onTriggerStay2D(eng::Collider2D& other) {
     if (auto* mud = other.gameObject().getComponent<MudDigging>()) mud->FlowerGrowing();
 }
 
-void CollisionForWater::onTriggerExit2D(eng::Collider2D&) {
+// Only the spout leaving the patch stops the pouring: passing over the shovel or a seed bag standing
+// on the patch would otherwise stop it while the spout is still over the soil, and as it never
+// enters the patch anew, the can would not pour there again until carried off and back.
+void CollisionForWater::onTriggerExit2D(eng::Collider2D& other) {
+    if (!other.gameObject().compareTag("MudArea")) return;
     if (WaterCan* wc = WC.get()) wc->StopWatering();
     isTriggered = false;
 }
@@ -377,7 +382,8 @@ void WaterCanFill::update() {
 
     eng::GameObject* tap = TapToPress.get();
     eng::BoxCollider2D* box = tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
-    if (box && activity::pressedInside(box->bounds())) {
+    // A popup holds the screen: a press on it does not turn the tap behind it.
+    if (box && !GameManager::Instance().ForUI && activity::pressedInside(box->bounds())) {
         if (SoundManager* sm = sound()) sm->PlayEffect(TapClick);
         auto* animator = tap->getComponent<eng::Animator>();
         if (isTurned) {

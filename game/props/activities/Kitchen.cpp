@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
+#include "game/items/ItemMover.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
@@ -56,7 +57,8 @@ std::shared_ptr<eng::Sprite> JucierMachine::glassJuiceSprite() const {
 }
 
 void JucierMachine::update() {
-    if (eng::Input::getMouseButtonDown(0)) {
+    // A popup holds the screen: a press on it is not a press on the machine behind it.
+    if (eng::Input::getMouseButtonDown(0) && !GameManager::Instance().ForUI) {
         eng::Vec3 p;
         if (activity::pointerWorld(p)) {
             eng::BoxCollider2D* col = myCollider.get();
@@ -276,6 +278,18 @@ void ForFireArea::update() {
 
 void ForFireArea::onTriggerEnter2D(eng::Collider2D& other) {
     if (!other.gameObject().compareTag("Lighter") || !CanBurn) return;
+    light();
+}
+
+// A lighter that was already touching the fire place when the wood went in (it was left lying in
+// front of it) never enters it anew: held there by the child, it lights the fire all the same, once.
+void ForFireArea::onTriggerStay2D(eng::Collider2D& other) {
+    if (!CanBurn || !other.gameObject().compareTag("Lighter") || ItemMover::selectedItem.get() != &other.gameObject()) return;
+    if (eng::ParticleSystem* f = Fire.get(); !f || f->isPlaying()) return;  // already burning
+    light();
+}
+
+void ForFireArea::light() {
     eng::Log::debug("Here");
     if (auto* f = Fire.get()) f->play();
     if (SoundManager* sm = sound()) sm->PlayEffect(FireSound);

@@ -114,8 +114,10 @@ public:
     void start() override;
     void update() override;
     void onTriggerEnter2D(eng::Collider2D& other) override;
+    void onTriggerStay2D(eng::Collider2D& other) override;
 
 private:
+    void light();
     bool HasWood = false;
     bool CanBurn = false;
 };

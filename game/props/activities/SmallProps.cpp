@@ -267,6 +267,12 @@ void HingeMachinesObjects::onMouseDrag() {
     eng::Transform* target = IK_CCD.get();
     eng::Camera* cam = eng::Camera::main();
     if (!pressed_ || !target || !cam) return;
+    // The same press picked up an item lying over the arm's end: the child is carrying that, and
+    // the arm must not be dragged along with it.
+    if (ItemMover::selectedItem) {
+        onMouseUp();
+        return;
+    }
     eng::Vec3 p = eng::Input::mousePosition();
     curScreenPoint = {p.x, p.y, 0};
     curPosition = cam->screenToWorldPoint(curScreenPoint) - offset;
