@@ -134,9 +134,6 @@ void Interactable::InteractedWith() {
     }
 
     if (eng::Collider2D* g = groundHit.get()) {
-        // On the ground it sits in no place, whoever took it from its last one (a prop that hands
-        // it to the finger may leave the flag set): re-layering leaves placed items as they are.
-        ChildOfPAO = false;
         TurnOnOwnAreas();
         transform().setParent(g->transform().parent(), true);
         // It was carried smaller the higher it was; on the floor every item is its own size.
@@ -334,7 +331,6 @@ void Interactable::DetectNearestGround(bool onGround) {
     // It stands on that ground as the ground's sibling, as every other landing leaves it; a carried
     // item that does not look for areas (a balloon) would otherwise stay at the root of the scene.
     if (transform().parent() != target->parent()) transform().setParent(target->parent(), true);
-    ChildOfPAO = false;  // on the ground, in no place (see the ground under the drop point)
     eng::Ref<Interactable> self(this);
     std::shared_ptr<Claim> lock = passDragLock();
     // It grows (or shrinks) back to its own size while it falls, so identical items end alike.

@@ -113,32 +113,6 @@ TEST_F(Drop, FullShelfOverTheFloorLandsOnTheFloorAndIsRelayered) {
     EXPECT_EQ(cup->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Default");
 }
 
-TEST(DropOnTheGround, AnItemHandedOutOfAPlaceWithItsFlagStillSetIsRelayeredThere) {
-    // A prop that hands an item to the finger straight out of a place (a tissue box pulling its
-    // tissue off the counter) may leave ChildOfPAO set; wherever it lands on the ground, it is
-    // drawn on "Default" among its neighbours, not left on the drag layer.
-    struct Case {
-        const char* what;
-        eng::Vec3 letGo;
-    };
-    for (Case c : {Case{"on the floor under it", {1, -1.95f, 0}}, Case{"falling to the floor", {1, 1, 0}}}) {
-        SCOPED_TRACE(c.what);
-        gw::World world;
-        auto* ground = world.ground("Floor", {0, -2, 0}, 20, 0.4f);
-        ground->getComponent<eng::BoxCollider2D>()->offset = {0, -0.2f};
-        Interactable* tissue = world.item("Tissue", c.letGo);
-        world.begin();
-        tissue->ChildOfPAO = true;
-        tissue->getComponent<eng::SpriteRenderer>()->sortingLayerName = std::string(GameNames::DragSortingLayer);
-        tissue->InteractedWith();
-        world.seconds(0.6f);
-        EXPECT_FALSE(tissue->ChildOfPAO);
-        EXPECT_EQ(tissue->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Default");
-        EXPECT_NEAR(tissue->transform().position().y, c.letGo.y < -1.7f ? c.letGo.y : -2.f, 1e-4);
-        EXPECT_FALSE(ItemMover::stop);
-    }
-}
-
 TEST_F(Drop, PassTwoFindsAnAreaBelowTheFingerAndMovesOntoItsNearestPoint) {
     PlacingObjectData* bed = w.area("Bed", {0, -1, 0}, 4, 0.6f, {{-1, -0.9f, 0}, {1, -0.9f, 0}});
     Interactable* teddy = w.item("Teddy", {-4, -1.6f, 0});
