@@ -1,5 +1,7 @@
 #include "game/characters/CharacterBarController.h"
 
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -130,7 +132,10 @@ void CharacterBarController::placeAndMeasure() {
 
 void CharacterBarController::CalculatePositionsData() {
     originalPositionY = transform().localPosition().y;
-    if (eng::Camera* c = cam()) cameraInitPositionY = c->transform().position().y;
+    if (eng::Camera* c = cam()) {
+        cameraInitPositionY = c->transform().position().y;
+        measured_ = true;
+    }
 }
 
 // ---------------- opening and closing ----------------
@@ -303,6 +308,7 @@ void CharacterBarController::OnTouchMoved() {
 
     if (eng::GameObject* held = ItemMover::selectedItem.get()) {
         if (!held->compareTag(GameNames::CharacterTag) || !barContains(held->transform().position())) return;
+        if (!barContains(location)) return;  // the finger is still on the floor: see takeIn
         int a = FindTheNearestChildPoint(held->transform());
         int g = -1;
         for (size_t i = 0; i < arrayOfStandingPoints.size(); ++i) {
@@ -313,22 +319,25 @@ void CharacterBarController::OnTouchMoved() {
             }
         }
         if (a < 0 || g < 0) return;
-        // Each occupant from the nearest point towards the gap moves one point on.
-        auto shift = [this](int from, int to) {
-            eng::Transform* src = arrayOfStandingPoints[size_t(from)].get();
-            eng::Transform* dst = arrayOfStandingPoints[size_t(to)].get();
-            if (!src || !dst || src->childCount() == 0) return;
-            eng::Transform* occupant = src->child(0);
+        // The nearest point is free already (the gap is open where the character is): nobody
+        // moves. Walking on towards the first free point would carry the same characters on
+        // again at every move of the finger.
+        if (eng::Transform* nearest = arrayOfStandingPoints[size_t(a)].get(); !nearest || nearest->childCount() == 0) return;
+        // Each occupant from the nearest point towards the gap moves one point on. Who stands
+        // where is read before anyone moves: a character just moved onto an empty point is not
+        // that point's occupant, and is never carried on a second time in the same pass.
+        std::vector<eng::Ref<eng::Transform>> before;
+        for (auto& pt : arrayOfStandingPoints) {
+            eng::Transform* t = pt.get();
+            before.emplace_back(t && t->childCount() > 0 ? t->child(0) : nullptr);
+        }
+        int step = a < g ? 1 : -1;
+        for (int i = a; i != g; i += step) {
+            eng::Transform* occupant = before[size_t(i)].get();
+            eng::Transform* dst = arrayOfStandingPoints[size_t(i + step)].get();
+            if (!occupant || !dst) continue;
             occupant->setParent(dst, true);
             eng::Tweens::localMoveX(*occupant, 0, kShuffle);
-        };
-        while (a < g) {
-            shift(a, a + 1);
-            ++a;
-        }
-        while (a > g) {
-            shift(a, a - 1);
-            --a;
         }
         return;
     }
@@ -347,14 +356,48 @@ void CharacterBarController::OnTouchEnded() {
     // scroll must not leave the room frozen once it closes. An open or close under way keeps its
     // own claim until its slide ends.
     pressPan_.release();
-    if (GameManager::Instance().ForUI) return;
-
     eng::GameObject* held = ItemMover::selectedItem.get();
-    if (!held || !held->compareTag(GameNames::CharacterTag) || !barContains(held->transform().position())) return;
+    if (!held) return;
+    if (GameManager::Instance().ForUI || !takeIn(*held)) keepInTheRoom(*held);
+}
+
+// What is let go while the bar is out comes down in the room the child sees with the bar put
+// away: the bar's own strip, and the sliver of floor that only shows while the camera is lowered,
+// take nothing but the characters the bar takes in. Left there, an item would rest below the
+// screen's edge once the bar closes.
+void CharacterBarController::keepInTheRoom(eng::GameObject& held) { KeepInView(held.transform()); }
+
+float CharacterBarController::LowestRestingY() {
+    eng::Camera* c = eng::Camera::main();
+    if (!c) return -std::numeric_limits<float>::infinity();
+    CharacterBarController* bar = instance.get();
+    // With the bar put away the camera stands at its closed height; without a bar where it is.
+    float restY = bar && bar->measured_ ? bar->cameraInitPositionY : c->transform().position().y;
+    return restY - c->orthographicSize;
+}
+
+void CharacterBarController::KeepInView(eng::Transform& t) {
+    float lowest = LowestRestingY();
+    eng::Vec3 p = t.position();
+    if (p.y < lowest) t.setPosition({p.x, lowest, p.z});
+}
+
+bool CharacterBarController::fingerOverBar() {
+    eng::Camera* c = cam();
+    if (!c) return false;
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    return barContains(c->screenToWorldPoint({pointer.x, pointer.y, 0}));
+}
+
+bool CharacterBarController::takeIn(eng::GameObject& held) {
+    if (!held.compareTag(GameNames::CharacterTag) || !barContains(held.transform().position())) return false;
+    // A character is carried by its body, its feet below the finger: feet that graze the bar's
+    // edge while the finger is still on the floor do not put it away (and send home what it holds).
+    if (!fingerOverBar()) return false;
     // The bar only takes characters while it is open (a closed or moving bar ignores touches).
-    if (stop) return;
-    CharacterManager* character = held->getComponent<CharacterManager>();
-    if (!character) return;
+    if (stop) return false;
+    CharacterManager* character = held.getComponent<CharacterManager>();
+    if (!character) return false;
 
     ItemMover::selectedItem = nullptr;
 
@@ -363,7 +406,7 @@ void CharacterBarController::OnTouchEnded() {
         character->ResetMyCharacter();
     } else {
         const std::string layer(GameNames::CharacterSortingLayer);
-        for (auto* sr : held->getComponentsInChildren<eng::SpriteRenderer>(false)) sr->sortingLayerName = layer;
+        for (auto* sr : held.getComponentsInChildren<eng::SpriteRenderer>(false)) sr->sortingLayerName = layer;
         character->transform().detach();
         character->transform().setParent(arrayOfStandingPoints[size_t(index)].get(), false);
         character->transform().setLocalPosition({0, 0, 0});
@@ -388,7 +431,7 @@ void CharacterBarController::OnTouchEnded() {
         if (auto* own = character->getComponent<PlacingObjectData>()) own->setEnabled(false);
 
         std::vector<eng::Ref<Interactable>> nested;
-        for (auto* area : held->getComponentsInChildren<PlacingObjectData>(false))
+        for (auto* area : held.getComponentsInChildren<PlacingObjectData>(false))
             for (auto& pt : area->arrayOfPoints)
                 if (eng::Transform* t = pt.get(); t && t->childCount() > 0)
                     if (auto* it = t->child(0)->gameObject().getComponent<Interactable>()) nested.emplace_back(it);
@@ -399,6 +442,7 @@ void CharacterBarController::OnTouchEnded() {
     }
     // The drag lock the character took at its pick-up: it has settled in the bar.
     character->releaseDragLock();
+    return true;
 }
 
 // ---------------- standing points ----------------

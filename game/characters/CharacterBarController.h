@@ -51,6 +51,7 @@ private:
     eng::Vec3 TouchStartingPosition{};
     eng::Vec3 PanelStartingPostion{};
     bool isFirstTime = false;
+    bool measured_ = false;
 
 public:
     void OnTouchBegin(eng::Vec3 mosPosition);
@@ -62,6 +63,13 @@ public:
     void CalculatePositionsData();
     // The nearest free standing point, or -1 when every point is taken.
     int FindTheNearestChild_WithoutParent(const eng::Transform& objectDragged) const;
+
+    // The lowest a thing may rest in the room and still show once the bar is put away: the bottom
+    // edge of the view with the camera at its closed height (where it stands, in a room without a
+    // bar). Characters and clothes let go lower come down to it; the bar does the same for
+    // whatever is let go over it.
+    static float LowestRestingY();
+    static void KeepInView(eng::Transform& t);
 
     // Read-outs for tests and tools.
     bool ignoresTouches() const { return stop; }
@@ -87,6 +95,11 @@ private:
     void setButtonInteractable(bool on);
     void setRendererLayers();
     void closeAtOnce();
+    // A character let go over the open bar goes into it (or back, when the bar is full): true
+    // when the bar took it over from the item mover.
+    bool takeIn(eng::GameObject& held);
+    void keepInTheRoom(eng::GameObject& held);
+    bool fingerOverBar();
 
     // The pan claim of a press on the open bar, held until the finger lifts.
     Claim pressPan_;

@@ -8,6 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/core/GameManager.h"
+#include "game/items/GroundSearch.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
 
@@ -17,7 +18,6 @@ constexpr float kGroundRadius = 0.1f;
 constexpr float kSeatMove = 0.25f;
 constexpr float kFall = 0.5f;
 constexpr float kBarThresholdY = -5.14f;
-constexpr float kGroundSearchStart = 100.f;
 const eng::Vec2 kDown{0, -1};
 const char* const kLeftHandName = "PlacingObjectForLeftHand";
 const char* const kRightHandName = "PlacingObjectForRightHand";
@@ -124,6 +124,9 @@ bool CharacterManager::tryArea(eng::Collider2D& hit, bool fallInto) {
 }
 
 void CharacterManager::InteractedWith() {
+    // Let go below the room's bottom edge (the carry keeps only most of it in view): it comes
+    // down where the child still sees it, also once an open bar is put away.
+    CharacterBarController::KeepInView(transform());
     moveToInteractableLayer(gameObject());
     isInCharacterBar = false;
     if (auto* own = getComponent<PlacingObjectData>()) own->setEnabled(true);
@@ -150,6 +153,8 @@ void CharacterManager::InteractedWith() {
     if (eng::Collider2D* g = groundHit.get()) {
         eng::Log::debug("OnGround");
         transform().setParent(g->transform().parent(), true);
+        // Carried, it grew or shrank with the height; standing on a floor it is its own size.
+        transform().setLocalScale(originalScale);
         ChangeMySortingOrderAccordingToWorld();
         setOwnAreasOn(true);
         releaseDragLock();
@@ -233,26 +238,16 @@ void CharacterManager::SeatAtPoint(PlacingObjectData& A, int p) {
 void CharacterManager::DetectNearestGround(bool onGround) {
     eng::Vec3 here = transform().position();
     if (onGround) {
-        for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(here.xy(), kGroundRadius)) {
-            if (!isGround(*c)) continue;
+        if (eng::Collider2D* c = ground::GroundUnder(here.xy(), kGroundRadius)) {
             transform().setParent(&c->transform(), true);
+            transform().setLocalScale(originalScale);
             ChangeMySortingOrderAccordingToWorld();
             releaseDragLock();
             return;
         }
     }
 
-    float best = kGroundSearchStart;
-    eng::Transform* target = nullptr;
-    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(here.xy(), kDown)) {
-        if (!hit.collider || !isGround(*hit.collider)) continue;
-        eng::Transform* t = hit.transform();
-        float d = eng::Vec3::distance(t->position(), here);
-        if (d < best) {
-            best = d;
-            target = t;
-        }
-    }
+    eng::Transform* target = ground::NearestGroundBelow(here);
     if (!target) {
         ResetMyCharacter();
         releaseDragLock();
@@ -262,6 +257,8 @@ void CharacterManager::DetectNearestGround(bool onGround) {
     eng::Ref<CharacterManager> self(this);
     eng::Ref<eng::Transform> groundRef(target);
     std::shared_ptr<Claim> lock = passDragLock();
+    // Back to its own size while it falls, as every item that lands on a floor.
+    eng::Tweens::scale(transform(), originalScale, kFall);
     eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self, groundRef, lock] {
         if (CharacterManager* c = self.get()) {
             if (eng::Transform* g = groundRef.get()) c->transform().setParent(g, true);
@@ -346,7 +343,13 @@ void CharacterManager::ResetMyCharacter() {
         }
     }
 
-    if (bar) transform().setLocalScale({bar->CharacterScalingUpFactor, bar->CharacterScalingUpFactor, 1});
+    // The bar's size in the bar; anywhere else its own (a character back on the floor where it was
+    // picked up must not come back smaller each time).
+    if (isInCharacterBar && bar) {
+        transform().setLocalScale({bar->CharacterScalingUpFactor, bar->CharacterScalingUpFactor, 1});
+    } else if (!isInCharacterBar) {
+        transform().setLocalScale(originalScale);
+    }
     releaseDragLock();
 }
 

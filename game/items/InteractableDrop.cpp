@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/items/GroundSearch.h"
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
@@ -298,29 +299,17 @@ int Interactable::FindNearestAvailableChildPointInArea(int Index) {
 void Interactable::DetectNearestGround(bool onGround) {
     if (onGround) {
         eng::Log::debug("over Ground");
-        for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(transform().position().xy(), kOverlapRadius))
-            if (isGround(*c)) {
-                ChangeMySortingOrderAccordingToWorld();
-                releaseDragLock();
-                return;
-            }
+        if (ground::GroundUnder(transform().position().xy(), kOverlapRadius)) {
+            ChangeMySortingOrderAccordingToWorld();
+            releaseDragLock();
+            return;
+        }
         DetectNearestGround(false);
         return;
     }
 
     eng::Log::debug("Raycasting Ground");
-    eng::Vec3 here = transform().position();
-    float best = kTaken;
-    eng::Transform* target = nullptr;
-    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(here.xy(), kDown)) {
-        if (!hit.collider || !isGround(*hit.collider)) continue;
-        eng::Transform* t = hit.transform();
-        float d = eng::Vec3::distance(t->position(), here);
-        if (d < best) {
-            best = d;
-            target = t;
-        }
-    }
+    eng::Transform* target = ground::NearestGroundBelow(transform().position());
     if (!target) {
         // Nothing to stand on below (open sky): the item goes back to where it started, which
         // also releases the drag lock.

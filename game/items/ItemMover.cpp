@@ -121,9 +121,9 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
 
     panClaim_.hold(ClaimKind::Pan);
     chosen->holdDragLock();
-    letGo_ = nullptr;
 
     selectedItem = &item;
+    released_ = nullptr;
     item.transform().detach();
     item.transform().setLocalScale(chosen->originalScale);
     item.transform().setLocalRotation(chosen->originalRotation);
@@ -158,10 +158,7 @@ float ItemMover::scaleForHeight(float y) const {
 
 void ItemMover::OnTouchMoved() {
     eng::GameObject* item = selectedItem.get();
-    if (!item) return;
-    // Let go already and waiting for its drop: the moves are another finger's, pressed within the
-    // 50 ms, which would otherwise drag it off to wherever that finger is.
-    if (item == letGo_.get()) return;
+    if (!item || item == released_.get()) return;
     eng::Camera* c = cam();
     if (!c) return;
     eng::Vec3 pointer = eng::Input::mousePosition();
@@ -248,13 +245,14 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 // ---------------- release ----------------
 
 void ItemMover::OnTouchEnded() {
-    letGo_ = selectedItem.get();
+    released_ = selectedItem.get();
     startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_)));
 }
 
 eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
     co_await eng::wait(kReleaseDelay);
     eng::GameObject* item = heldAtRelease.get();
+    if (released_.get() == item) released_ = nullptr;
     if (item && selectedItem.get() == item) {
         selectedItem = nullptr;
         if (auto* it = item->getComponent<Interactable>()) {

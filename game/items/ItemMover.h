@@ -70,6 +70,7 @@ private:
 
     // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.
     Claim panClaim_;
-    // The held item once its finger has lifted, until its release routine drops it.
-    eng::Ref<eng::GameObject> letGo_;
+    // The held item whose finger has lifted: until its release routine drops it, a new press's
+    // moves must not carry it on (they would undo where the release left it).
+    eng::Ref<eng::GameObject> released_;
 };

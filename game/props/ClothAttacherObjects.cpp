@@ -2,10 +2,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Registry.h"
 #include "engine/tween/Tween.h"
+#include "game/characters/CharacterBarController.h"
 #include "game/characters/CharacterManager.h"
 #include "game/core/GameManager.h"
+#include "game/items/GroundSearch.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
 
@@ -15,7 +18,6 @@ constexpr float kPointMove = 0.25f;
 constexpr float kFall = 0.5f;
 constexpr float kShrink = 0.25f;
 constexpr float kGrowBack = 1.f;
-constexpr float kGroundSearchStart = 100.f;
 const eng::Vec2 kDown{0, -1};
 const char* const kDressTag = "Dress";
 const char* const kShoesTag = "Shoes";
@@ -127,6 +129,8 @@ bool ClothAttacherObjects::tryAreaUnder(eng::Collider2D& C) {
             transform().setLocalScale(originalScale);
             if (isFoldingArea(&C)) Fold();
             ChildOfPAO = true;
+            // Off the drag layer, in the area's order, as every item an area takes.
+            OrderByPlace(*P);
             releaseDragLock();
             return true;
         }
@@ -149,8 +153,11 @@ bool ClothAttacherObjects::tryAreaUnder(eng::Collider2D& C) {
             eng::Tweens::scale(transform(), 0.f, kShrink).onComplete([self] {
                 ClothAttacherObjects* c = self.get();
                 if (!c) return;
-                c->transform().detach();
-                c->transform().setPosition(c->originalPosition);
+                // Back where it started, as every item's reset puts it (its own parent and
+                // layer: left detached it would hang at the scene's root), and growing there.
+                c->ResetMe();
+                if (!self) return;  // a piece that goes on reset is gone
+                c->transform().setLocalScale({0, 0, 0});
                 eng::Tweens::scale(c->transform(), c->originalScale, kGrowBack);
             });
         }
@@ -172,6 +179,7 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
             transform().setLocalScale(originalScale);
             if (isFoldingArea(&C)) Fold();
             ChildOfPAO = true;
+            OrderByPlace(*P);
             eng::Vec3 to{transform().position().x, C.transform().position().y, 0};
             eng::Tweens::move(transform(), to, kFall).onComplete([lock = passDragLock()] { lock->release(); });
             return true;
@@ -183,6 +191,7 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
         transform().setParent(point, true);
         transform().setLocalScale(originalScale);
         if (isFoldingArea(&C)) Fold();
+        OrderByPlace(*P);
         eng::Tweens::move(transform(), point->position(), kPointMove).onComplete([self, lock = passDragLock()] {
             if (ClothAttacherObjects* c = self.get()) c->ChildOfPAO = true;
             lock->release();
@@ -194,6 +203,8 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
 }
 
 void ClothAttacherObjects::InteractedWith() {
+    // Let go below the room's bottom edge: it lies where the child still sees it.
+    CharacterBarController::KeepInView(transform());
     eng::Vec3 p = transform().position();
     eng::SpriteRenderer* sr = renderer();
     float r = sr ? sr->bounds().size().x * 0.25f : 0.1f;
@@ -217,6 +228,7 @@ void ClothAttacherObjects::InteractedWith() {
             }
             Fold();
             hideFirstChild();
+            fallBeside(*who);
             DetectNearestGround(false);
             return;
         }
@@ -229,6 +241,7 @@ void ClothAttacherObjects::InteractedWith() {
         if (isGround(*c)) {
             Fold();
             hideFirstChild();
+            standOn(*c);
             settleOnGround();
             return;
         }
@@ -251,27 +264,38 @@ void ClothAttacherObjects::InteractedWith() {
     ResetMe();
 }
 
+// The outfit a character took off falls just beside it, on the side towards the middle of the
+// view: straight down it would lie behind the character's legs, where the child cannot see it.
+void ClothAttacherObjects::fallBeside(const CharacterManager& who) {
+    auto* body = who.getComponent<eng::Collider2D>();
+    eng::SpriteRenderer* sr = renderer();
+    if (!body || !sr) return;
+    eng::Bounds2D b = body->bounds(), own = sr->bounds();
+    if (b.empty || own.empty) return;
+    eng::Vec3 p = transform().position();
+    eng::Camera* cam = eng::Camera::main();
+    float middle = cam ? cam->transform().position().x : p.x;
+    float half = 0.5f * own.size().x + 0.05f;
+    float x = 0.5f * (b.min.x + b.max.x) <= middle ? b.max.x + half : b.min.x - half;
+    transform().setPosition({x, p.y, p.z});
+}
+
+void ClothAttacherObjects::standOn(const eng::Collider2D& ground) {
+    transform().setParent(ground.transform().parent(), true);
+    transform().setLocalScale(originalScale);
+}
+
 void ClothAttacherObjects::DetectNearestGround(bool onGround) {
     eng::Vec3 here = transform().position();
     if (onGround) {
-        for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(here.xy(), kGroundRadius))
-            if (isGround(*c)) {
-                Fold();
-                settleOnGround();
-                return;
-            }
-    }
-    float best = kGroundSearchStart;
-    eng::Transform* target = nullptr;
-    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(here.xy(), kDown)) {
-        if (!hit.collider || !isGround(*hit.collider)) continue;
-        eng::Transform* t = hit.transform();
-        float d = eng::Vec3::distance(t->position(), here);
-        if (d < best) {
-            best = d;
-            target = t;
+        if (eng::Collider2D* c = ground::GroundUnder(here.xy(), kGroundRadius)) {
+            Fold();
+            standOn(*c);
+            settleOnGround();
+            return;
         }
     }
+    eng::Transform* target = ground::NearestGroundBelow(here);
     if (!target) {
         // Nothing to lie on below: back where it started, which also gives the drag lock back.
         eng::Log::debug("Cloth " + gameObject().name + ": no ground below, back to its start");
@@ -279,6 +303,9 @@ void ClothAttacherObjects::DetectNearestGround(bool onGround) {
         return;
     }
     Fold();
+    // It lies on that floor as the floor's sibling, like every item there, at its own size.
+    if (transform().parent() != target->parent()) transform().setParent(target->parent(), true);
+    eng::Tweens::scale(transform(), originalScale, kFall);
     eng::Ref<ClothAttacherObjects> self(this);
     // The lock stays with the cloth until it lies on the ground (or goes with it).
     eng::Tweens::moveY(transform(), target->position().y, kFall).onComplete([self] {
@@ -301,6 +328,7 @@ void ClothAttacherObjects::GoToGround() {
     if (!best) return;
     Fold();
     hideFirstChild();
+    if (transform().parent() != best->transform().parent()) transform().setParent(best->transform().parent(), true);
     eng::Ref<ClothAttacherObjects> self(this);
     eng::Tweens::moveY(transform(), best->transform().position().y, kFall).onComplete([self] {
         if (ClothAttacherObjects* c = self.get()) c->ChangeMySortingOrderAccordingToWorld();

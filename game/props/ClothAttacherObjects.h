@@ -12,6 +12,8 @@
 #include "game/items/Interactable.h"
 #include "game/items/ItemCapabilities.h"
 
+class CharacterManager;
+
 class ClothAttacherObjects : public Interactable, public PickUpListener, public ItemResetListener {
 public:
     std::vector<eng::Ref<eng::Collider2D>> myFoldedArea;
@@ -45,6 +47,9 @@ private:
     void RefitCollider();
     void hideFirstChild();
     void settleOnGround();
+    // Lies on the floor of that ground: the ground's sibling, at its own size.
+    void standOn(const eng::Collider2D& ground);
+    void fallBeside(const CharacterManager& who);
     bool isFoldingArea(const eng::Collider2D* c) const;
     // Tries the areas the collider names (under the finger); true when the cloth was placed.
     bool tryAreaUnder(eng::Collider2D& c);

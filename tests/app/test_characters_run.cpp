@@ -55,11 +55,13 @@ TEST(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
     EXPECT_EQ(dumpq::object(end, mia + "/Upper/Dress0")["active"], false);
     dumpq::object(end, mia + "/Upper/ArmR/PlacingObjectForRightHand/Point/Guitar");
 
-    // The red dress she wore lies folded on the floor.
-    const Json& dress = fieldsOf(end, "YellowDress", "ClothAttacherObjects");
+    // The red dress she wore lies folded on the floor, in the room beside the floor.
+    const std::string worn = "Room/YellowDress";
+    const Json& dress = fieldsOf(end, worn, "ClothAttacherObjects");
     EXPECT_EQ(dress["currentIndexHolding"], 0);
-    EXPECT_EQ(dumpq::component(end, "YellowDress", "SpriteRenderer")["sprite"], "characters/dress0_folded");
-    EXPECT_NEAR(dumpq::object(end, "YellowDress")["position"][1].get<double>(), -2.1, 1e-3);
+    EXPECT_EQ(dumpq::component(end, worn, "SpriteRenderer")["sprite"], "characters/dress0_folded");
+    EXPECT_EQ(dumpq::component(end, worn, "SpriteRenderer")["sortingLayer"], "Default");
+    EXPECT_NEAR(dumpq::object(end, worn)["position"][1].get<double>(), -2.1, 1e-3);
 
     // She said one of her lines when she was picked up.
     int spoke = 0;

@@ -338,6 +338,39 @@ TEST_F(Characters, CarriedOverTheBarTheOthersShuffleToOpenAGapAtTheNearestPoint)
     EXPECT_TRUE(noClaimLeft());
 }
 
+TEST_F(Characters, AShuffleMovesEachCharacterOnePointAtMost) {
+    // [free, Pip, free, Leo, Mia, Nana, free, free]: Mia is taken out and carried over point 3.
+    // Leo and Pip each move one point towards the first free point (0), passing over the free
+    // point 2; Leo must not be carried on past it. The gap opens where Mia is.
+    openBar();
+    CharacterManager* mia = character("Mia");
+    character("Pip")->transform().setParent(barPoint(1), false);
+    character("Leo")->transform().setParent(barPoint(3), false);
+    mia->transform().setParent(barPoint(4), false);
+    character("Nana")->transform().setParent(barPoint(5), false);
+    for (int i : {0, 2, 6, 7}) ASSERT_EQ(occupantName(i), "-") << i;
+
+    eng::Vec3 grab = body(mia);
+    eng::Vec3 hold = grab - mia->transform().position();  // the finger above the feet
+    eng::Input::touchDown(0, screenOf(grab));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
+    eng::Input::touchMove(0, screenOf(barPoint(3)->position() + hold));
+    frames(1);
+    std::vector<std::string> after;
+    for (int i = 0; i < 8; ++i) after.push_back(occupantName(i));
+    EXPECT_EQ(after, (std::vector<std::string>{"Pip", "-", "Leo", "-", "-", "Nana", "-", "-"}));
+    // Carried on over the same point: the gap is already there, nobody moves again.
+    eng::Input::touchMove(0, screenOf(barPoint(3)->position() + hold + eng::Vec3{0.05f, 0, 0}));
+    frames(1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(occupantName(i), after[size_t(i)]) << i;
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.3f);
+    EXPECT_EQ(occupantName(3), "Mia");
+    EXPECT_TRUE(noClaimLeft());
+}
+
 TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual) {
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
@@ -365,13 +398,16 @@ TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual
     EXPECT_NEAR(mia->transform().position().y, floorSpot.y, 1e-3);
     EXPECT_TRUE(noClaimLeft());
 
-    // The mug carried over the bar is no character: it falls as any item does (below the bar
-    // there is nothing, so it goes home).
+    // The mug carried over the bar is no character: the bar takes only characters, and the mug
+    // comes down on the room's floor within the view with the bar put away: at least at its
+    // bottom edge, and stepped up so that three quarters of the mug show there.
     Interactable* mug = item("Mug");
-    eng::Vec3 mugHome = mug->transform().position();
     carryItem(mug, over + eng::Vec3{0, 0.4f, 0});
-    EXPECT_EQ(mug->transform().parent(), &obj("CharacterProps")->transform());
-    EXPECT_NEAR(mug->transform().position().x, mugHome.x, 1e-3);
+    EXPECT_EQ(mug->transform().parent(), &obj("Room")->transform());
+    EXPECT_GE(mug->transform().position().y, CharacterBarController::LowestRestingY() - 1e-3);
+    eng::Bounds2D drawn = mug->getComponent<eng::SpriteRenderer>()->bounds();
+    float viewBottom = CharacterBarController::LowestRestingY();
+    EXPECT_GE((drawn.max.y - std::max(drawn.min.y, viewBottom)) / (drawn.max.y - drawn.min.y), 0.75f - 1e-3f);
     EXPECT_TRUE(noClaimLeft());
 }
 
@@ -389,7 +425,7 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     EXPECT_TRUE(noClaimLeft());
 
     // From a rug, let go over nothing: put back where it was picked up, dropped again there, it
-    // lands on the rug (and takes the bar's scale).
+    // lands on the rug, at its own size (not the bar's: it is not in the bar).
     auto* rug = eng::GameObject::create("Rug", &obj("Room")->transform());
     rug->tag = "Ground";
     rug->transform().setPosition({-7.6f, -2.4f, 0});
@@ -403,7 +439,7 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     EXPECT_FALSE(mia->isInCharacterBar);
     EXPECT_EQ(mia->transform().parent(), &obj("Room")->transform());
     EXPECT_NEAR(mia->transform().position().x, -7.6f, 1e-3);
-    EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
+    EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
     EXPECT_TRUE(noClaimLeft());
 
     // Without the rug the second drop at the pick-up spot finds nothing either: rather than being
@@ -414,6 +450,104 @@ TEST_F(Characters, DroppedOnNothingItGoesBackToTheBarOrToWhereItWasPickedUp) {
     carryCharacter(mia, {-11.0f, 0.5f, 0});
     EXPECT_TRUE(mia->isInCharacterBar);
     EXPECT_EQ(mia->transform().parent()->parent(), &bar->transform());
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, OnAFloorACharacterIsItsOwnSizeHoweverHighItWasCarried) {
+    // The mover shows what is carried high smaller; let go, a character stands at its own size,
+    // whether the floor is under its feet or it falls onto the floor from high above it.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    ASSERT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
+    struct Case {
+        const char* what;
+        eng::Vec3 feet;
+        float restY;
+    };
+    for (const Case& c : {Case{"high above the floor", {-9.6f, 0.5f, 0}, -2.1f},
+                          Case{"on the floor's back edge", {-9.5f, -1.8f, 0}, -1.8f}}) {
+        SCOPED_TRACE(c.what);
+        carryCharacter(mia, c.feet, 0.8f);
+        EXPECT_TRUE(mia->transform().isChildOf(&obj("Room")->transform()));
+        EXPECT_FALSE(mia->ChildOfPAO);
+        EXPECT_NEAR(mia->transform().position().y, c.restY, 1e-3);
+        EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);
+        EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Default"});
+        EXPECT_TRUE(noClaimLeft());
+    }
+}
+
+TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
+    // The lowered camera shows a sliver of floor (and the bar) below the room's usual bottom edge.
+    // A character let go on that sliver and a mug let go at the bar's top edge come down where the
+    // child still sees them once the bar has gone again.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    carryCharacter(mia, {-9.0f, bottomWithBarAway - 0.06f, 0});
+    Interactable* mug = item("Mug");
+    carryItem(mug, {-11.0f, bottomWithBarAway - 0.16f, 0});
+    tapButton();
+    seconds(0.9f);
+    ASSERT_FALSE(bar->isCharacterPanelOpen);
+    float bottom = cam()->transform().position().y - cam()->orthographicSize;
+    for (Interactable* it : {static_cast<Interactable*>(mia), mug}) {
+        SCOPED_TRACE(it->gameObject().name);
+        EXPECT_EQ(it->transform().parent(), &obj("Room")->transform());
+        EXPECT_GE(it->transform().position().y, bottom - 1e-4);
+    }
+    EXPECT_FALSE(mia->isInCharacterBar);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, ASecondPressRightAfterALetGoDoesNotCarryTheLetGoThingOn) {
+    // The mug is let go at the bar's top edge and comes up into the room; a second finger lands
+    // on the wall within the 50 ms before the mug's drop and slides down over the bar. The mug
+    // stays where it was let go and does not follow that finger below the room's edge.
+    openBar();
+    Interactable* mug = item("Mug");
+    eng::Vec3 from = mug->transform().position() + eng::Vec3{0, 0.05f, 0};
+    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    eng::Vec3 to{-11.0f, bottomWithBarAway - 0.1f, 0};
+    eng::Input::touchDown(0, screenOf(from));
+    frames(1);
+    ASSERT_EQ(ItemMover::selectedItem.get(), &mug->gameObject());
+    for (int i = 1; i <= 4; ++i) {
+        eng::Input::touchMove(0, screenOf(from + (to - from) * (float(i) / 4.f)));
+        frames(1);
+    }
+    eng::Input::touchUp(0);
+    frames(1);
+    eng::Vec3 wall{-9.0f, 0.8f, 0};
+    eng::Input::touchDown(0, screenOf(wall));
+    frames(1);
+    for (float y : {0.f, -1.5f, -3.5f}) {
+        eng::Input::touchMove(0, screenOf({-9.0f, y, 0}));
+        frames(1);
+    }
+    eng::Input::touchUp(0);
+    frames(1);
+    seconds(0.8f);
+    EXPECT_EQ(mug->transform().parent(), &obj("Room")->transform());
+    EXPECT_NEAR(mug->transform().position().x, -11.0f, 0.05f);
+    EXPECT_GE(mug->transform().position().y, CharacterBarController::LowestRestingY() - 1e-4);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, FeetGrazingTheBarWhileTheFingerIsOnTheFloorDoNotPutItAway) {
+    // Carried by the body along the front of the floor, the feet dip a little over the bar's top
+    // edge: the character stays in the room, with the guitar it holds.
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.6f);
+    Interactable* guitar = item("Guitar");
+    carryItem(guitar, handPos(mia, 1));
+    ASSERT_EQ(mia->heldItem(1), guitar);
+    float barTop = bar->myBarRenderer->bounds().max.y;
+    carryCharacter(mia, {-9.6f, barTop - 0.02f, 0}, 0.8f, 0.6f, -0.35f);
+    EXPECT_FALSE(mia->isInCharacterBar);
+    EXPECT_EQ(mia->transform().parent(), &obj("Room")->transform());
+    EXPECT_EQ(mia->heldItem(1), guitar);
+    EXPECT_GE(mia->transform().position().y, CharacterBarController::LowestRestingY() - 1e-4);
     EXPECT_TRUE(noClaimLeft());
 }
 
@@ -614,6 +748,12 @@ TEST_F(Characters, ADressSwapsOutfitsAndTheOldOneFallsFolded) {
     EXPECT_TRUE(dress->isFolded());
     EXPECT_EQ(dress->getComponent<eng::SpriteRenderer>()->sprite->name(), "characters/dress0_folded");
     EXPECT_NEAR(dress->transform().position().y, obj("Room/Floor")->transform().position().y, 1e-3);
+    // It lies beside her, not hidden behind her legs.
+    eng::Bounds2D her = mia->getComponent<eng::BoxCollider2D>()->bounds();
+    eng::Bounds2D it = dress->getComponent<eng::SpriteRenderer>()->bounds();
+    EXPECT_TRUE(it.min.x >= her.max.x || it.max.x <= her.min.x)
+        << "dress " << it.min.x << ".." << it.max.x << ", Mia " << her.min.x << ".." << her.max.x;
+    EXPECT_EQ(dress->transform().parent(), &obj("Room")->transform());
     EXPECT_TRUE(noClaimLeft());
 
     // Shoes work the same way on the shoes.
@@ -637,15 +777,27 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_TRUE(dress->isFolded());  // it lies on the floor she stands on
     EXPECT_FALSE(dress->ChildOfPAO);
 
-    // Over Nana in the bar: no change either; with nothing below the bar it goes back to its shelf.
-    CharacterManager* leo = character("Nana");
-    int leoDress = leo->currentDressNumber;
+    // A character that stands in the bar is passed over too (here one that says so while it
+    // stands in the room, so that nothing but its place decides).
+    mia->willChangeDress = true;
+    mia->isInCharacterBar = true;
     auto* blue = item("BlueDress")->gameObject().getComponent<ClothAttacherObjects>();
-    eng::Transform* blueSpot = blue->transform().parent();
-    carryItem(blue, body(leo), 0.8f);
-    EXPECT_EQ(leo->currentDressNumber, leoDress);
+    carryItem(blue, body(mia), 0.8f);
+    EXPECT_EQ(mia->currentDressNumber, 0);
     EXPECT_EQ(blue->currentIndexHolding, 2);
-    EXPECT_EQ(blue->transform().parent(), blueSpot);
+    EXPECT_TRUE(blue->isFolded());
+    EXPECT_EQ(blue->transform().parent(), &obj("Room")->transform());
+    mia->isInCharacterBar = false;
+
+    // Over Nana in the bar itself: the bar takes no clothes; the dress comes down on the floor
+    // at the room's bottom edge, Nana unchanged.
+    CharacterManager* nana = character("Nana");
+    int nanaDress = nana->currentDressNumber;
+    carryItem(blue, body(nana), 0.8f);
+    EXPECT_EQ(nana->currentDressNumber, nanaDress);
+    EXPECT_EQ(blue->currentIndexHolding, 2);
+    EXPECT_EQ(blue->transform().parent(), &obj("Room")->transform());
+    EXPECT_GE(blue->transform().position().y, CharacterBarController::LowestRestingY() - 1e-3);
     EXPECT_TRUE(blue->isFolded());
     EXPECT_TRUE(noClaimLeft());
 }
@@ -657,7 +809,7 @@ TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
     auto* other = item("YellowDress")->gameObject().getComponent<ClothAttacherObjects>();
     // Off the shelf to the floor, and back onto the shelf's free point: folded both times.
     carryItem(dress, {4.0f, -2.45f, 0});
-    EXPECT_EQ(dress->transform().parent(), nullptr);
+    EXPECT_EQ(dress->transform().parent(), &obj("Room")->transform());  // beside the floor, as every item
     EXPECT_TRUE(dress->isFolded());
     eng::Transform* lower = &obj("ClothesShelf/Lower")->transform();
     carryItem(dress, lower->position() + eng::Vec3{-0.2f, 0.2f, 0});
@@ -915,6 +1067,68 @@ TEST(ClothGoToGround, FoldsHidesItsFirstChildAndDropsOntoTheNearestFloor) {
     EXPECT_FALSE(label->activeSelf());
     EXPECT_NEAR(cloth->transform().position().y, -2.f, 1e-3);
     EXPECT_NEAR(cloth->getComponent<eng::BoxCollider2D>()->size().x, 0.6f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Wherever a let-go piece of clothing comes to rest, it is in the room: under a floor's parent
+// or in an area, drawn on "Default" at its own size, never left at the scene's root on the drag
+// layer or at the size it was carried at (the mover shrinks what is carried high).
+TEST(ClothLandings, EveryLandingPutsItInTheRoomOffTheDragLayerAtItsOwnSize) {
+    enum class Rest { FloorRoom, FreeArea, AreaPoint };
+    struct Case {
+        const char* what;
+        eng::Vec3 letGo;
+        Rest rest;
+        float restY;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"on the floor", {0, -1.9f, 0}, Rest::FloorRoom, -1.9f, true},
+        {"high above the floor", {0, 1.5f, 0}, Rest::FloorRoom, -2.f, true},
+        {"on an area without points", {3.5f, 0.5f, 0}, Rest::FreeArea, 0.5f, false},
+        {"above an area with points", {-3.5f, 1.5f, 0}, Rest::AreaPoint, -1.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gw::World w;
+        w.mover->isScalingEffectUse = true;
+        w.mover->TopYLimit = 0;
+        w.mover->BottomYLimit = -2;
+        w.mover->minScaling = 0.5f;
+        w.mover->maxScaling = 1;
+        eng::GameObject* floor = w.ground("Floor", {0, -2, 0}, 12, 0.5f);
+        PlacingObjectData* free = w.area("Basket", {3.5f, 0.5f, 0}, 1.5f, 1);
+        PlacingObjectData* shelf = w.area("Shelf", {-3.5f, -1.2f, 0}, 1.5f, 0.4f, {{-3.5f, -1.1f, 0}});
+        ClothAttacherObjects* cloth = nullptr;
+        gw::spawn("Dress", nullptr, [&](eng::GameObject& g) {
+            g.tag = "Dress";
+            g.transform().setPosition({0, -2, 0});
+            gw::addSprite(g, 1, 1.2f, 4);
+            g.addComponent<eng::BoxCollider2D>();
+            cloth = g.addComponent<ClothAttacherObjects>();
+            cloth->arrayOfFoldedTextures = {gw::box(0.6f, 0.4f)};
+            cloth->arrayofUnFoldedTexture = {gw::box(1, 1.2f)};
+        });
+        gw::World::allow(cloth, free);
+        gw::World::allow(cloth, shelf);
+        w.begin();
+
+        w.drag({0, -2, 0}, c.letGo, 0.8f);
+        eng::Transform* expected = c.rest == Rest::FloorRoom ? floor->transform().parent()
+                                   : c.rest == Rest::FreeArea ? &free->transform()
+                                                              : shelf->arrayOfPoints[0].get();
+        EXPECT_EQ(cloth->transform().parent(), expected);
+        EXPECT_EQ(cloth->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Default");
+        EXPECT_NEAR(cloth->transform().localScale().x, 1.f, 1e-4);
+        EXPECT_EQ(cloth->isFolded(), c.folded);
+        EXPECT_NEAR(cloth->transform().position().y, c.restY, 1e-3);
+        EXPECT_EQ(cloth->ChildOfPAO, c.rest != Rest::FloorRoom);
+        EXPECT_FALSE(ItemMover::stop);
+        EXPECT_FALSE(ItemMover::selectedItem);
+    }
 }
 
 }  // namespace

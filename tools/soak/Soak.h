@@ -8,7 +8,10 @@
 //   - every item at rest is on screen (mostly: the middle of its picture) and inside the room;
 //   - no point of a placing area holds two items;
 //   - no item is lost (every item of the scene's start is still there, or was meant to go);
-//   - an item on the floor is at its own scale.
+//   - an item on the floor is at its own scale;
+//   - a character waits in a standing point of the character bar (on "Character_Layer"), or rests
+//     in the room like an item; a piece of clothing rests in the room, folded on the floor and on
+//     its folding areas; neither is ever left at the scene's root.
 // Used by the soak test (a few thousand touches) and by tools/soak (a million, every scene).
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,8 @@
 #include "engine/services/Screen.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+#include "game/characters/CharacterBarController.h"
+#include "game/props/ClothAttacherObjects.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
 #include "game/input/MainScript.h"
@@ -295,6 +300,21 @@ private:
         }
         return b;
     }
+    // A standing point of the character bar holds it.
+    static bool inCharacterBar(const eng::GameObject& g) {
+        eng::Transform* point = g.transform().parent();
+        eng::Transform* bar = point ? point->parent() : nullptr;
+        return bar && bar->gameObject().getComponent<CharacterBarController>();
+    }
+    // A piece of clothing lies folded on the floor and on its folding areas.
+    static bool foldedWhereItShould(const ClothAttacherObjects& cloth) {
+        if (cloth.isFolded()) return true;
+        if (!cloth.ChildOfPAO) return false;
+        for (const eng::Transform* t = cloth.transform().parent(); t; t = t->parent())
+            for (auto& area : cloth.myFoldedArea)
+                if (area && &area->transform() == t) return false;
+        return true;
+    }
 
     void fail(Figures& f, const std::string& what) {
         std::ostringstream line;
@@ -321,9 +341,22 @@ private:
         for (Interactable* it : liveItems()) {
             eng::GameObject& g = it->gameObject();
             if (!g.activeInHierarchy()) continue;
-            // Characters and clothes land by their own drop (characters wait in the character bar
-            // below the screen at the bar's size): how they rest is checked with them, not here.
-            if (g.getComponent<CharacterRole>() || g.getComponent<PickUpListener>()) continue;
+            CharacterRole* role = g.getComponent<CharacterRole>();
+            // A character waiting in the bar stands below the room at the bar's size: only its layer counts.
+            if (role && role->isInCharacterBar()) {
+                if (!inCharacterBar(g)) fail(f, g.name + " says it is in the character bar but stands elsewhere");
+                for (auto* sr : g.getComponentsInChildren<eng::SpriteRenderer>(false))
+                    if (sr->sortingLayerName != GameNames::CharacterSortingLayer) {
+                        fail(f, g.name + " waits in the character bar on " + sr->sortingLayerName);
+                        break;
+                    }
+                continue;
+            }
+            if (role && inCharacterBar(g)) fail(f, g.name + " stands in the character bar but says it is not in it");
+            // Clothes and characters rest in the room like every item: never at the scene's root.
+            auto* cloth = g.getComponent<ClothAttacherObjects>();
+            if ((role || cloth) && !g.transform().parent()) fail(f, g.name + " rests at the scene's root");
+            if (cloth && !foldedWhereItShould(*cloth)) fail(f, g.name + " lies unfolded");
             for (auto* sr : g.getComponentsInChildren<eng::SpriteRenderer>(true))
                 if (sr->sortingLayerName == GameNames::DragSortingLayer) {
                     fail(f, g.name + " is drawn on Drag_Layer at rest");
@@ -332,8 +365,9 @@ private:
             eng::Vec3 p = g.transform().position();
             // Mostly on screen: the middle of its own picture (without what stands on it) within
             // the visible height of the room's resting view (the room pans sideways; only the open
-            // character panel lowers the camera for a while), or of the view as it is now.
-            float bottom = std::min(view.y, restY_ - view.h * 0.5f), top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
+            // character panel lowers the camera for a while, and what is let go over it must still
+            // show once the panel closes).
+            float bottom = restY_ - view.h * 0.5f, top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
             eng::Bounds2D picture = ownPicture(g);
             float middle = picture.empty ? p.y : 0.5f * (picture.min.y + picture.max.y);
             if (cam && (middle < bottom || middle > top))
