@@ -13,6 +13,7 @@ void CameraController::awake() { instance = this; }
 
 void CameraController::start() {
     camera = getComponent<eng::Camera>();
+    openingX_ = transform().position().x;
     OnSceneChange();
 }
 
@@ -35,6 +36,14 @@ void CameraController::computeLimits() {
     if (auto* sr = bg->gameObject().getComponent<eng::SpriteRenderer>()) bw = sr->bounds().size().x;
     minimum_CameraX = bx - 0.5f * bw + h;
     maximum_CameraX = bx + 0.5f * bw - h;
+    // A view made wider than the room was laid out for (a 20:9 phone) would open past the
+    // background's edge, showing the sky beyond it until the first pan: it opens at the edge.
+    // The limits are taken again after the fit, so the opening place is measured from where the
+    // room put the camera, not from where a view fitted earlier left it.
+    if (!panned_) {
+        eng::Vec3 p = transform().position();
+        transform().setPosition({eng::clampf(openingX_, minimum_CameraX, maximum_CameraX), p.y, p.z});
+    }
 }
 
 void CameraController::refreshLimitsIfStale() {
@@ -64,6 +73,7 @@ void CameraController::update() {
         float b = cam->screenToWorldPoint(TouchStartingPosition).x;
         float x = eng::clampf(CameraStartingPostion.x - (a - b), minimum_CameraX, maximum_CameraX);
         transform().setPosition({x, transform().position().y, -10.f});
+        panned_ = true;
     }
 }
 

@@ -33,5 +33,9 @@ private:
     // resized window) may change after this component has started.
     void refreshLimitsIfStale();
     float limitsSize_ = 0;
+    // Where the room opens (the camera's x at its first run), until the child's first pan: the
+    // fit may widen the view after that run, and the opening view is then kept within the room.
+    float openingX_ = 0;
+    bool panned_ = false;
     int limitsWidth_ = 0, limitsHeight_ = 0;
 };

@@ -23,12 +23,19 @@ bool sameShape(float a, float b) { return std::fabs(a - b) <= 1e-3f * std::max(1
 // The size of the narrowest screen the game accepts (16 pixels wide, 8192 high), with room to spare.
 constexpr float kLargestSize = 10000.f;
 
-// A stored size is believable for a screen shape when its visible width there is near the fitted
-// one (within a factor of two each way: the fit itself is within one 0.01 step of it).
+// What the walk brings to 10.24: the visible width, or on a screen wider than 16:9 the visible
+// height times 16/9 (so that height ends at 5.76). Up to 16:9 the factor is exactly 1, and the
+// walk is the width's own.
+float heightShare(float shape) {
+    return shape > CameraPropertiesCheck::kWidestFittedByWidth ? CameraPropertiesCheck::kWidestFittedByWidth / shape : 1.f;
+}
+
+// A stored size is believable for a screen shape when what the fit measures there is near its
+// target (within a factor of two each way: the fit itself is within one 0.01 step of it).
 bool plausible(float size, float shape) {
     if (!std::isfinite(size) || size <= 0) return false;
-    float width = 2.f * size * shape;
-    return width >= 0.5f * CameraPropertiesCheck::kTargetWidth && width <= 2.f * CameraPropertiesCheck::kTargetWidth;
+    float fitted = 2.f * size * shape * heightShare(shape);
+    return fitted >= 0.5f * CameraPropertiesCheck::kTargetWidth && fitted <= 2.f * CameraPropertiesCheck::kTargetWidth;
 }
 }  // namespace
 
@@ -46,11 +53,13 @@ namespace {
 // The walk to the fitted size. The visible width grows linearly with the size, so both walks end.
 // Each stops one step past the target and steps back: coming down it ends on the last size whose
 // width is still above 10.24, going up on the last one whose width is still below it.
-template <class Measure>
-void fit(eng::Camera& cam, Measure measure, bool log) {
+template <class MeasureWidth>
+void fit(eng::Camera& cam, MeasureWidth measureWidth, bool log) {
     // The walks start from the camera's own size; a broken one would never end.
     if (!std::isfinite(cam.orthographicSize) || cam.orthographicSize <= 0)
-        cam.orthographicSize = CameraPropertiesCheck::kTargetWidth / (2.f * screenShape());
+        cam.orthographicSize = CameraPropertiesCheck::kTargetWidth / (2.f * screenShape() * heightShare(screenShape()));
+    const float share = heightShare(screenShape());
+    auto measure = [&](eng::Camera& c) { return share == 1.f ? measureWidth(c) : measureWidth(c) * share; };
     float d = measure(cam);
     if (d < CameraPropertiesCheck::kTargetWidth) {
         for (;;) {
@@ -69,7 +78,7 @@ void fit(eng::Camera& cam, Measure measure, bool log) {
             }
             cam.orthographicSize -= CameraPropertiesCheck::kStep;
             d = measure(cam);
-            if (log) eng::Log::debug("Camera fit: visible width " + std::to_string(d));
+            if (log) eng::Log::debug("Camera fit: visible width " + std::to_string(d / share));
         }
     }
 }
@@ -116,7 +125,12 @@ void CameraPropertiesCheck::start() {
 
 float CameraPropertiesCheck::plannedOrthographicSize(const eng::Camera& cam) const {
     if (mainCam.get() != &cam || eng::Screen::width() <= 0 || eng::Screen::height() <= 0) return 0;
-    if (float stored = eng::Settings::shared().getFloat(kKey); stored != 0) return stored;
+    // What start() would take from the store as it is (a size for another shape is fitted anew).
+    eng::Settings& settings = eng::Settings::shared();
+    if (float stored = settings.getFloat(kKey); stored != 0) {
+        float storedShape = settings.getFloat(kShapeKey);
+        if (storedShape > 0 && sameShape(storedShape, screenShape()) && plausible(stored, storedShape)) return stored;
+    }
     eng::Camera& c = const_cast<eng::Camera&>(cam);
     const float before = c.orthographicSize;
     fit(c, visibleWidth, false);

@@ -115,6 +115,9 @@ protected:
     // An area without points takes the item where it is (under the finger) or where it falls to (below).
     void PlaceInFreeArea(PlacingObjectData& area);
     void FallIntoFreeArea(PlacingObjectData& area, const eng::Collider2D& hit);
+    // On a ground under the drop point but below the room's resting view: steps up into it and
+    // settles there (true), or nothing to do (false).
+    bool StepUpIntoView(const eng::Collider2D& ground);
     // The lock handed on to whatever settles the item later (a tween's completion): released
     // there, or when that tween is killed.
     std::shared_ptr<Claim> passDragLock() { return std::make_shared<Claim>(std::move(dragLock_)); }

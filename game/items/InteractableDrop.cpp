@@ -1,5 +1,6 @@
 // Where a let-go item lands: a placing area under the finger, the ground under it, an area or a
 // ground further down, or back where it started.
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -16,6 +17,7 @@ constexpr float kOverlapRadius = 0.1f;
 constexpr float kPointMove = 0.25f;
 constexpr float kShrink = 0.25f;
 constexpr float kFall = 0.5f;
+constexpr float kStepUp = 0.2f;
 constexpr float kTaken = 100.f;
 const eng::Vec2 kDown{0, -1};
 
@@ -137,6 +139,7 @@ void Interactable::InteractedWith() {
         transform().setParent(g->transform().parent(), true);
         // It was carried smaller the higher it was; on the floor every item is its own size.
         transform().setLocalScale(originalScale);
+        if (StepUpIntoView(*g)) return;
         ChangeMySortingOrderAccordingToWorld();
         releaseDragLock();
         return;
@@ -164,6 +167,23 @@ void Interactable::InteractedWith() {
     transform().setParent(ground->parent(), true);
     DetectNearestGround(false);
     eng::Log::debug("Falling to the ground below");
+}
+
+// Let go on the part of the floor that only the open character panel shows (the strip below the
+// room's resting view): it steps up onto the floor within the view, or it would be below the
+// screen's edge once the panel closes. It settles, and frees the lock, when it is there.
+bool Interactable::StepUpIntoView(const eng::Collider2D& ground) {
+    ItemMover* mover = ItemMover::instance.get();
+    if (!mover) return false;
+    float lowest = std::min(mover->lowestRestingY(gameObject()), ground.bounds().max.y);
+    if (!(transform().position().y < lowest)) return false;
+    eng::Ref<Interactable> self(this);
+    std::shared_ptr<Claim> lock = passDragLock();
+    eng::Tweens::moveY(transform(), lowest, kStepUp).onComplete([self, lock] {
+        lock->release();
+        if (Interactable* it = self.get()) it->ChangeMySortingOrderAccordingToWorld();
+    });
+    return true;
 }
 
 // ---------------- placing on a point ----------------

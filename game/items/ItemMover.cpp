@@ -1,6 +1,7 @@
 #include "game/items/ItemMover.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -43,13 +44,19 @@ void ItemMover::onDisable() {
 }
 
 void ItemMover::start() {
-    camera = eng::Camera::main();
+    if (!camera) {
+        camera = eng::Camera::main();
+        if (eng::Camera* c = camera.get()) restCameraY_ = c->transform().position().y;
+    }
     screenMaxHeight = MainScript::maxHeightFromCenter;
 }
 
 // Another component may hand the mover a press before the mover's first run.
 eng::Camera* ItemMover::cam() {
-    if (!camera) camera = eng::Camera::main();
+    if (!camera) {
+        camera = eng::Camera::main();
+        if (eng::Camera* c = camera.get()) restCameraY_ = c->transform().position().y;
+    }
     return camera.get();
 }
 
@@ -169,14 +176,21 @@ void ItemMover::OnTouchMoved() {
     }
 }
 
-// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
-// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
-// clamp it is held to where at least three quarters of its height show.
-float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+namespace {
+// Whether the renderer draws another item that stands on this one (a cup on a tray).
+bool drawsANestedItem(const eng::SpriteRenderer& sr, const eng::GameObject& item) {
+    for (const eng::Transform* t = &sr.transform(); t && &t->gameObject() != &item; t = t->parent())
+        if (t->gameObject().getComponent<Interactable>()) return true;
+    return false;
+}
+
+// The union of the bounds of the item's own active renderers: what stands on it does not count,
+// or a tray carrying a tall cup could be let go with the tray itself below the screen's edge.
+eng::Bounds2D drawnBounds(eng::GameObject& item) {
     eng::Bounds2D b;
     for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
         eng::Bounds2D r = sr->bounds();
-        if (r.empty) continue;
+        if (r.empty || drawsANestedItem(*sr, item)) continue;
         if (b.empty) {
             b = r;
         } else {
@@ -184,14 +198,43 @@ float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera&
             b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
         }
     }
-    if (b.empty) return y;
+    return b;
+}
+
+struct Span {
+    float lo, hi;
+};
+
+// The heights of the item's origin at which at least three quarters of its height show in a view
+// centred at camY that reaches `half` above and below; none for an item that draws nothing.
+bool mostlyInView(eng::GameObject& item, float camY, float half, Span& out) {
+    eng::Bounds2D b = drawnBounds(item);
+    if (b.empty) return false;
     float here = item.transform().position().y;
     float height = b.max.y - b.min.y;
     float below = here - b.min.y, above = b.max.y - here;  // from its origin to its edges
-    float camY = c.transform().position().y, half = c.orthographicSize;
-    float lo = camY - half - 0.25f * height + below;
-    float hi = camY + half + 0.25f * height - above;
-    return eng::clampf(y, lo, hi);
+    out = {camY - half - 0.25f * height + below, camY + half + 0.25f * height - above};
+    return true;
+}
+}  // namespace
+
+// The scene's height (the background's) reaches a little past the screen's top and bottom edges,
+// so the clamp above lets an item be carried, and let go, with most of it off screen. Within that
+// clamp it is held to where at least three quarters of its height show.
+float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const {
+    Span s;
+    if (!mostlyInView(item, c.transform().position().y, c.orthographicSize, s)) return y;
+    return eng::clampf(y, s.lo, s.hi);
+}
+
+// While the character panel is open the camera stands lower and uncovers a strip below the room;
+// the floor reaches into it, and an item let go there would rest below the screen's edge once the
+// panel closes. Measured in the room's resting view (the camera's height when the mover found it).
+float ItemMover::lowestRestingY(eng::GameObject& item) {
+    eng::Camera* c = cam();
+    Span s;
+    if (!c || !mostlyInView(item, restCameraY_, c->orthographicSize, s)) return -std::numeric_limits<float>::infinity();
+    return s.lo;
 }
 
 void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {

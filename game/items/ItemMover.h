@@ -43,6 +43,11 @@ public:
     void OnTouchMoved();
     void OnTouchEnded();
     void ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale);
+    // The lowest height at which the item, standing where it is now, shows at least three
+    // quarters of itself in the room's resting view (without the character panel's lowering).
+    float lowestRestingY(eng::GameObject& item);
+    // The camera's height in the room's resting view (without the character panel's lowering).
+    float restingCameraY() const { return restCameraY_; }
 
     void awake() override;
     void onEnable() override;
@@ -59,6 +64,9 @@ private:
     float scaleForHeight(float y) const;
     float keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera& c) const;
     eng::Camera* cam();
+    // The camera's height when the room is shown as it rests (taken when the camera is first
+    // found): the character panel lowers the camera only while it is open.
+    float restCameraY_ = 0;
 
     // The pan lock taken at pick-up; handed to the release routine of that hold, which lets it go.
     Claim panClaim_;

@@ -59,8 +59,13 @@ void PlacedFeedback::answer(eng::GameObject& item) {
     if (cheer)
         if (SoundManager* sm = SoundManager::instance.get(); sm && !sm->arrayOfCheerUps.empty()) sm->PlayCherUp();
     // A punch comes back to the scale it started from, so it never starts on a part that some
-    // other tween is moving or sizing (a tray still falling, a puff still under way).
-    if (eng::Transform* p = puff.get(); p && eng::Tweens::countFor(p) == 0)
+    // other tween is moving or sizing (a tray still falling, a puff still under way). A part that
+    // is itself an item may have been carried off (the table's tray): then it is no part of this
+    // place any more, and does not puff on the floor across the room. A place on the part itself
+    // (the tray's own top) keeps it wherever it goes.
+    eng::Transform* p = puff.get();
+    if (p && !p->isChildOf(&transform()) && !transform().isChildOf(p)) p = nullptr;
+    if (p && eng::Tweens::countFor(p) == 0)
         eng::Tweens::punchScale(*p, puffAmount, kPuff, 4, 0.6f);
     // A bounce only for an item that keeps its size there (one being sent home shrinks away), and
     // only from its own size.

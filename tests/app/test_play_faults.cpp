@@ -219,6 +219,32 @@ TEST_F(PlayRun, AnItemCarriedToTheBottomComesToRestMostlyOnScreen) {
     EXPECT_GT(shown, 0.75) << "the duck rests with its body on screen, not only its head";
 }
 
+TEST_F(PlayRun, AnItemLetGoLowWhileTheCharacterPanelIsOpenIsOnScreenOnceItCloses) {
+    // The open panel lowers the camera and shows the bar under the room; the duck carried down
+    // into that strip must not end on the floor below the screen's edge when the panel goes.
+    ASSERT_EQ(play("wait 0.5\n"
+                   "tappx 70 70\n"
+                   "wait 1\n"
+                   "dump open.json\n"
+                   "down -11.5 -2.1\n"
+                   "drag -11 -2.95 0.3\n"
+                   "up\n"
+                   "wait 1\n"
+                   "tappx 70 274\n"
+                   "wait 1\n"),
+              0);
+    Json open = dumpq::read(dir / "open.json");
+    ASSERT_LT(open["camera"]["position"][1].get<double>(), -1) << "the panel is open and the camera lowered";
+    Json d = end();
+    double camY = d["camera"]["position"][1].get<double>();
+    ASSERT_NEAR(camY, 0, 1e-3) << "the panel closed again";
+    const Json& duck = dumpq::component(d, "Room/Duck", "BoxCollider2D");
+    double bottom = duck["bounds"][1].get<double>(), top = duck["bounds"][3].get<double>();
+    double shown = (top - std::max(bottom, camY - 2.89)) / (top - bottom);
+    EXPECT_GT(shown, 0.75) << "the duck rests with its body on screen, not only its head";
+    EXPECT_FALSE(d["statics"]["ItemMover.stop"].get<bool>());
+}
+
 TEST_F(PlayRun, AnItemThatFallsToTheFloorIsBackAtItsOwnSize) {
     // The kite let go high on the wall (carried small) falls to the floor; the apple is let go low.
     ASSERT_EQ(play("wait 0.5\n"
@@ -242,6 +268,28 @@ TEST_F(PlayRun, AnItemThatFallsToTheFloorIsBackAtItsOwnSize) {
 }
 
 // ---- what the room's places do when something is put there ----
+
+TEST_F(PlayRun, ATrayCarriedOffTheTableNoLongerPuffsForTheTable) {
+    // The table answers a placed item with a puff of its tray; once the tray stands on the floor
+    // across the room, a toy put on the table leaves it alone (and the tray never ends mid-puff).
+    const std::string panRight = "downpx 1100 450\ndragpx 100 450 0.3\nup\nwait 0.1\n";
+    ASSERT_EQ(play("wait 0.3\n" + panRight +
+                   "down -1.9 -0.35\n"  // the tray off the table, onto the floor
+                   "drag -3.5 -2.1 0.3\n"
+                   "up\n"
+                   "wait 1\n"
+                   "down -5.4 -2.1\n"   // the kite onto the table
+                   "drag -0.3 -0.3 0.3\n"
+                   "up\n"
+                   "wait 0.15\n"),
+              0);
+    Json d = end();
+    const Json& tray = object(d, "Room/Tray");
+    EXPECT_NEAR(y(tray), -2.1, 0.05) << "the tray stands on the floor";
+    EXPECT_GT(y(object(d, "Room/Table/TableTop/Kite")), -0.8) << "the kite is on the table";
+    EXPECT_NEAR(tray["localScale"][0].get<double>(), 1, 1e-4);
+    EXPECT_NEAR(tray["localScale"][1].get<double>(), 1, 1e-4);
+}
 
 TEST_F(PlayRun, EachPlaceAnswersAPlacedItemVisibly) {
     const std::string panRight = "downpx 1100 450\ndragpx 100 450 0.3\nup\nwait 0.1\n";

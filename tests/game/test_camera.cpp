@@ -101,7 +101,9 @@ TEST_F(Pan, PopupAndUiPressesDoNotMoveTheCamera) {
 // is above 10.24 (going down), or the last one below it (going up), computed in double. Where the
 // target falls exactly on the grid, the walk's float steps decide which side it lands on, so the
 // shapes below keep off such ties except for the 16:9 case from 5, whose walk is pinned at 2.89.
-double closedFormFit(double start, double aspect) {
+// A screen wider than 16:9 is fitted by its height instead: 5.76, what 16:9 shows of the rooms.
+double closedFormFit(double start, double screenAspect) {
+    const double aspect = std::min(screenAspect, 16.0 / 9.0);
     auto width = [aspect](double s) { return 2 * s * aspect; };
     double target = 10.24;
     if (width(start) > target) {

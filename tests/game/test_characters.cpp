@@ -399,11 +399,15 @@ TEST_F(Characters, ADropOnAFullBarSendsItBackAndAnItemOverTheBarIsDroppedAsUsual
     EXPECT_TRUE(noClaimLeft());
 
     // The mug carried over the bar is no character: the bar takes only characters, and the mug
-    // comes down on the room's floor at the bottom edge of the view with the bar put away.
+    // comes down on the room's floor within the view with the bar put away: at least at its
+    // bottom edge, and stepped up so that three quarters of the mug show there.
     Interactable* mug = item("Mug");
     carryItem(mug, over + eng::Vec3{0, 0.4f, 0});
     EXPECT_EQ(mug->transform().parent(), &obj("Room")->transform());
-    EXPECT_NEAR(mug->transform().position().y, CharacterBarController::LowestRestingY(), 1e-3);
+    EXPECT_GE(mug->transform().position().y, CharacterBarController::LowestRestingY() - 1e-3);
+    eng::Bounds2D drawn = mug->getComponent<eng::SpriteRenderer>()->bounds();
+    float viewBottom = CharacterBarController::LowestRestingY();
+    EXPECT_GE((drawn.max.y - std::max(drawn.min.y, viewBottom)) / (drawn.max.y - drawn.min.y), 0.75f - 1e-3f);
     EXPECT_TRUE(noClaimLeft());
 }
 

@@ -122,6 +122,26 @@ TEST_F(Mover, TheReleaseRoutineDropsOnlyTheItemOfItsOwnRelease) {
     EXPECT_FALSE(CameraController::stop);
 }
 
+TEST_F(Mover, ANewTouchWithinTheFiftyMillisecondsDoesNotCarryTheItemJustLetGo) {
+    Interactable* cup = w.item("Cup", {0, 0, 0});
+    w.mover->isScalingEffectUse = false;
+    w.begin();
+    w.down({0, 0, 0});
+    w.move({1, -0.5f, 0});
+    w.up();
+    // Another finger comes down at once, far away, and moves on before the cup's drop.
+    w.down({-4, 1, 0});
+    w.move({-5, 2, 0});
+    EXPECT_NEAR(cup->transform().position().x, 1, 1e-3) << "the cup stays where it was let go";
+    EXPECT_NEAR(cup->transform().position().y, -0.5f, 1e-3);
+    w.up();
+    w.seconds(0.7f);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_NEAR(cup->transform().position().x, 1, 1e-3) << "and lands there";
+    EXPECT_FALSE(ItemMover::stop);
+    EXPECT_FALSE(CameraController::stop);
+}
+
 TEST_F(Mover, PopupHoldingTheScreenBlocksPickUp) {
     w.item("Cup", {0, 0, 0});
     w.begin();
@@ -149,6 +169,18 @@ TEST_F(Mover, CarriedItemKeepsItsGrabOffsetAndStaysInsideTheLimits) {
     EXPECT_NEAR(ball->transform().position().y, -2.88f - 0.2f + 0.4f, 1e-3);
     w.move({-16, 0, 0});  // past the left stop (-14)
     EXPECT_NEAR(ball->transform().position().x, -14, 1e-3);
+}
+
+TEST_F(Mover, ATrayCarryingACupIsKeptOnScreenByItsOwnHeight) {
+    // The cup stands on the tray and goes with it; it is the tray that must stay three quarters
+    // in view at the bottom edge (-2.88), not the two of them together.
+    Interactable* tray = w.item("Tray", {0, 0, 0}, 2.4f, 0.5f, 1);
+    w.item("Cup", {0, 0.85f, 0}, 0.8f, 1.2f, 2, &tray->transform());
+    w.mover->isScalingEffectUse = false;
+    w.begin();
+    w.down({0.8f, 0, 0});
+    w.move({0.8f, -3.5f, 0});
+    EXPECT_NEAR(tray->transform().position().y, -2.88f - 0.125f + 0.25f, 1e-3);
 }
 
 TEST_F(Mover, StopsSetTheWrongWayRoundHoldTheItemAtTheLeftStop) {

@@ -2,6 +2,7 @@
 // 50 ms of a release among them, with the play world's invariants checked at every quiet moment.
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Settings.h"
@@ -29,8 +30,9 @@ struct HomeSoak : ::testing::TestWithParam<uint64_t> {
 
 TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
     soak::Soak s(GetParam(), [this] { engine.step(gw::kDt); }, gw::kDt);
-    // As with tools/soak: PP_SOAK_TRACE=1 (and PP_SOAK_WATCH=NAME) explain a broken check.
-    if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+    // As with tools/soak: PP_SOAK_TRACE=1 (and PP_SOAK_WATCH=NAME) explain a broken check;
+    // PP_SOAK_TRACE=all writes every gesture.
+    if (const char* t = std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout, std::string(t) == "all");
     if (const char* name = std::getenv("PP_SOAK_WATCH")) s.watch(name);
     s.stayIn("Home");  // its door, its settings and the back key lead out: the soak comes back
     soak::Figures f = s.run(1500, 12, 2.5f);
@@ -41,14 +43,6 @@ TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
     for (const std::string& line : f.failures) ADD_FAILURE() << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, HomeSoak, ::testing::Values(uint64_t(3)));
-// Seed 1 ends (touch 1501) with the drag lock still set after the room's characters, their bar and
-// the wardrobe's clothes came in: left off until that path is found (run it with
-// --gtest_also_run_disabled_tests and PP_SOAK_TRACE=1).
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownLockLeak, HomeSoak, ::testing::Values(uint64_t(1)));
-// Seed 2 (touch 1338) leaves the kite resting at y -2.95, below the screen's bottom edge, since the
-// door's arrow, the bar's points and the camera's planned size came in together: left off until that
-// path is found, the same way.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownOffScreenRest, HomeSoak, ::testing::Values(uint64_t(2)));
+INSTANTIATE_TEST_SUITE_P(Seeds, HomeSoak, ::testing::Values(uint64_t(1), uint64_t(2), uint64_t(3)));
 
 }  // namespace

@@ -5,7 +5,7 @@
 // what must always hold:
 //   - nothing is held, the drag lock and the pan lock are free;
 //   - no sprite is on "Drag_Layer";
-//   - every item at rest is on screen (mostly: its centre) and inside the room (the background);
+//   - every item at rest is on screen (mostly: the middle of its picture) and inside the room;
 //   - no point of a placing area holds two items;
 //   - no item is lost (every item of the scene's start is still there, or was meant to go);
 //   - an item on the floor is at its own scale;
@@ -25,6 +25,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -53,6 +54,7 @@ struct Figures {
     long frames = 0;
     long sceneChanges = 0;
     long frozenSkips = 0;   // quiet moments passed over while a popup held the time still
+    bool endedUnderPopup = false;  // the run ended with the time still held: its last check left out
     std::vector<std::string> failures;  // one line each: what broke, where, after which touch
 };
 
@@ -67,20 +69,27 @@ public:
     Figures run(long touches, int quietEvery = 12, float quietSeconds = 3.f, size_t maxFailures = 20) {
         Figures f;
         rememberItems();
-        for (long g = 1; f.touches < touches && f.failures.size() < maxFailures; ++g) {
+        long overtime = 0;
+        bool ended = false;
+        for (long g = 1; !ended && f.failures.size() < maxFailures; ++g) {
             gesture(f);
             // A quiet moment needs the world to run: while a popup holds the time at 0 everything
-            // stands where it was, mid-move; the child's next touches close it sooner or later.
-            bool due = g % quietEvery == 0 || f.touches >= touches;
+            // stands where it was, mid-move; the child's next touches close it sooner or later. The
+            // last check waits for that too (a few more touches), rather than see a frozen puff.
+            bool last = f.touches >= touches;
+            bool due = g % quietEvery == 0 || last;
             if (due && eng::Time::timeScale() == 0) {
                 ++f.frozenSkips;
-                if (f.touches < touches) continue;
+                if (!last || ++overtime < 1000) continue;
+                f.endedUnderPopup = true;  // a thousand touches more never closed it: no last check
+                break;
             }
+            if (last) ended = true;
             if (due) {
                 quiet(quietSeconds, f);
                 size_t before = f.failures.size();
                 check(f);
-                if (trace_ && f.failures.size() > before) *trace_ << trail_.str();
+                if (trace_ && (traceAll_ || f.failures.size() > before)) *trace_ << trail_.str();
                 trail_.str({});
             }
         }
@@ -88,7 +97,11 @@ public:
         return f;
     }
     // Writes the gestures that led to each broken check (what was pressed, where it went).
-    void traceTo(std::ostream* out) { trace_ = out; }
+    // With `all`, the gestures between every two quiet moments, not only before a broken check.
+    void traceTo(std::ostream* out, bool all = false) {
+        trace_ = out;
+        traceAll_ = all;
+    }
     // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
     void stayIn(const std::string& scene) { stayIn_ = scene; }
     // With a trace: also every change of this item's layer, parent and hold.
@@ -107,6 +120,7 @@ private:
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
     std::ostream* trace_ = nullptr;
+    bool traceAll_ = false;
     std::ostringstream trail_;
 
     void note(const char* what, eng::Vec2 a, eng::Vec2 b) {
@@ -124,6 +138,7 @@ private:
     bool chance(float p) { return uniform(0, 1) < p; }
 
     void frame() {
+        eng::Log::setEchoLevel(frames_ >= 1343 && frames_ <= 1346 ? eng::LogLevel::Debug : eng::LogLevel::Info);
         step_();
         ++frames_;
         if (trace_ && !watch_.empty()) watchItem();
@@ -143,6 +158,8 @@ private:
         line << (sr ? sr->sortingLayerName : "?") << " parent " << (parent ? parent->gameObject().name : "none")
              << (ItemMover::selectedItem.get() == g ? " held" : "") << (ItemMover::stop ? " dragLock" : "")
              << " scale " << g->transform().localScale().x << " tweens " << eng::Tweens::countFor(&g->transform());
+        if (eng::Camera* cam = eng::Camera::main())
+            line << " camera (" << cam->transform().position().x << ", " << cam->transform().position().y << ")";
         if (line.str() != lastWatch_) {
             trail_ << "        frame " << frames_ << " " << watch_ << ": " << line.str() << " at (" << g->transform().position().x
                    << ", " << g->transform().position().y << ")\n";
@@ -167,7 +184,9 @@ private:
         sceneName_ = scene() ? scene()->name() : "";
         main_ = MainScript::instance.get();
         eng::Camera* cam = eng::Camera::main();
-        restY_ = cam ? cam->transform().position().y : 0.f;
+        // The room's resting view as the mover knows it: a door may lead here and the character
+        // panel be opened before this quiet moment notices the new room.
+        restY_ = ItemMover::instance ? ItemMover::instance->restingCameraY() : cam ? cam->transform().position().y : 0.f;
         items_.clear();
         itemNames_.clear();
         mayGo_.clear();
@@ -263,6 +282,24 @@ private:
         }
     }
 
+    // The bounds of the item's own active pictures: an item standing on it has its own.
+    static eng::Bounds2D ownPicture(eng::GameObject& item) {
+        eng::Bounds2D b;
+        for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
+            bool nested = false;
+            for (eng::Transform* t = &sr->transform(); t && &t->gameObject() != &item; t = t->parent())
+                nested = nested || t->gameObject().getComponent<Interactable>() != nullptr;
+            eng::Bounds2D r = sr->bounds();
+            if (nested || r.empty) continue;
+            if (b.empty) {
+                b = r;
+            } else {
+                b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
+                b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
+            }
+        }
+        return b;
+    }
     // A standing point of the character bar holds it.
     static bool inCharacterBar(const eng::GameObject& g) {
         eng::Transform* point = g.transform().parent();
@@ -326,12 +363,16 @@ private:
                     break;
                 }
             eng::Vec3 p = g.transform().position();
-            // Mostly on screen: its centre within the visible height of the room's resting view (the
-            // room pans sideways; only the open character panel lowers the camera for a while, and
-            // what is let go over it must still show once the panel closes).
+            // Mostly on screen: the middle of its own picture (without what stands on it) within
+            // the visible height of the room's resting view (the room pans sideways; only the open
+            // character panel lowers the camera for a while, and what is let go over it must still
+            // show once the panel closes).
             float bottom = restY_ - view.h * 0.5f, top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
-            if (cam && (p.y < bottom || p.y > top))
-                fail(f, g.name + " rests off screen at y " + std::to_string(p.y));
+            eng::Bounds2D picture = ownPicture(g);
+            float middle = picture.empty ? p.y : 0.5f * (picture.min.y + picture.max.y);
+            if (cam && (middle < bottom || middle > top))
+                fail(f, g.name + " rests off screen at y " + std::to_string(p.y) + " (its picture's middle at " +
+                            std::to_string(middle) + ")");
             if (!room.empty && (p.x < room.min.x || p.x > room.max.x))
                 fail(f, g.name + " rests outside the room at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
             eng::Transform* parent = g.transform().parent();

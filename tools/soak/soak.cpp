@@ -1,15 +1,20 @@
 // The long soak: random touches over every scene of the build list, headless, with the play
 // world's invariants checked at every quiet moment (see Soak.h). Prints its figures.
-//   soak [TOUCHES (default 1000000)] [SEED (default 1)]
+//   soak [TOUCHES (default 1000000)] [SEED (default 1)] [SCENE...]
+// The touches are shared out over the scenes named (by default every scene of the build list).
+// PP_SOAK_SIZE=WxH plays on a screen of that size (default 1280x720; 2400x1080 for a 20:9 phone).
 // With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
 // PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
+// PP_SOAK_TRACE=all writes every gesture, broken check or not.
 // Build it in Release for speed: cmake --build build/release --target soak
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -39,16 +44,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak: %s\n", error.c_str());
         return 3;
     }
-    const auto scenes = eng::SceneManager::buildList();
+    std::vector<std::string> scenes = eng::SceneManager::buildList();
+    if (argc > 3) {
+        scenes.assign(argv + 3, argv + argc);
+        for (const std::string& name : scenes)
+            if (std::find(eng::SceneManager::buildList().begin(), eng::SceneManager::buildList().end(), name) ==
+                eng::SceneManager::buildList().end()) {
+                std::fprintf(stderr, "soak: %s is not a scene of the build list\n", name.c_str());
+                return 2;
+            }
+    }
     const float dt = 1.f / 60.f;
+    int screenW = 1280, screenH = 720;
+    if (const char* size = std::getenv("PP_SOAK_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &screenW, &screenH) != 2 || screenW < 16 || screenH < 16) {
+            std::fprintf(stderr, "soak: PP_SOAK_SIZE must be WxH, e.g. 2400x1080\n");
+            return 2;
+        }
+    }
     long perScene = total / long(scenes.size());
     int failed = 0;
-    std::printf("soak: %ld touches over %zu scenes, seed %llu\n", total, scenes.size(), (unsigned long long)seed);
+    std::printf("soak: %ld touches over %zu scenes, seed %llu, screen %dx%d\n", total, scenes.size(), (unsigned long long)seed,
+                screenW, screenH);
     // One engine for the whole run, as the game has: what outlives a scene (the music, the ad
     // manager, the stored settings) carries on from scene to scene.
     eng::Engine engine;
     for (size_t i = 0; i < scenes.size(); ++i) {
-        eng::Screen::setSize(1280, 720);
+        eng::Screen::setSize(screenW, screenH);
         eng::Random::seed(seed + i);
         if (!eng::SceneManager::loadNow(scenes[i], &error)) {
             std::printf("  %-12s could not be loaded: %s\n", scenes[i].c_str(), error.c_str());
@@ -58,7 +80,7 @@ int main(int argc, char** argv) {
         engine.step(dt);
         auto t0 = std::chrono::steady_clock::now();
         soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
-        if (std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout);
+        if (const char* t = std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout, std::string(t) == "all");
         if (const char* w = std::getenv("PP_SOAK_WATCH")) s.watch(w);
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -66,6 +88,7 @@ int main(int argc, char** argv) {
                     "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
                     scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
                     f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
+        if (f.endedUnderPopup) std::printf("    ended under a popup that the touches never closed: no last check\n");
         for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
         if (!f.failures.empty()) ++failed;
         std::fflush(stdout);
