@@ -95,8 +95,10 @@ TEST_F(Props, TappingTheBoxPullsItsItemOutUnderTheFingerUnlessAPopupOrACarriedIt
     w.seconds(0.2f);
     expectUnlocked();
 
+    tissue->ChildOfPAO = true;  // as when it was last put on a place (the kitchen's counter)
     w.down({-2, -0.2f, 0});
     ASSERT_EQ(held(), &tissue->gameObject());
+    EXPECT_FALSE(tissue->ChildOfPAO);
     EXPECT_EQ(tissue->transform().parent(), nullptr);
     EXPECT_NEAR(tissue->transform().position().x, -2, 1e-3f);
     EXPECT_NEAR(tissue->transform().position().y, -0.2f, 1e-3f);
@@ -112,6 +114,8 @@ TEST_F(Props, TappingTheBoxPullsItsItemOutUnderTheFingerUnlessAPopupOrACarriedIt
     EXPECT_FALSE(held());
     EXPECT_TRUE(tissue->isAllowToDrag);
     EXPECT_NEAR(tissue->transform().position().y, -2.2f, 1e-3f);  // dropped onto the floor
+    // Re-layered with the floor's items, not left drawn in front of everything.
+    EXPECT_NE(tissue->getComponent<eng::SpriteRenderer>()->sortingLayerName, "Drag_Layer");
     expectUnlocked();
 
     // The box switched off while a tissue is being pulled out must not keep the room locked.

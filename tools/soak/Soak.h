@@ -25,7 +25,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -138,7 +137,6 @@ private:
     bool chance(float p) { return uniform(0, 1) < p; }
 
     void frame() {
-        eng::Log::setEchoLevel(frames_ >= 1343 && frames_ <= 1346 ? eng::LogLevel::Debug : eng::LogLevel::Info);
         step_();
         ++frames_;
         if (trace_ && !watch_.empty()) watchItem();

@@ -88,6 +88,8 @@ void ForHandItemTapped::update() {
             const std::string dragLayer(GameNames::DragSortingLayer);
             for (auto* sr : g.getComponentsInChildren<eng::SpriteRenderer>(true)) sr->sortingLayerName = dragLayer;
             g.transform().detach();
+            // Out of whatever place held it, as at any pick-up: its drop re-layers it with the floor.
+            item->ChildOfPAO = false;
             g.transform().setLocalScale(item->originalScale);
             g.transform().setLocalRotation(item->originalRotation);
             eng::Vec3 p;
