@@ -129,6 +129,16 @@ struct Bounds2D {
     bool intersects(const Bounds2D& o) const {
         return !empty && !o.empty && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
     }
+    // Grows to cover `o` too (an empty `o` changes nothing).
+    void encapsulate(const Bounds2D& o) {
+        if (o.empty) return;
+        if (empty) {
+            *this = o;
+            return;
+        }
+        min = {min.x < o.min.x ? min.x : o.min.x, min.y < o.min.y ? min.y : o.min.y};
+        max = {max.x > o.max.x ? max.x : o.max.x, max.y > o.max.y ? max.y : o.max.y};
+    }
 };
 
 }  // namespace eng

@@ -184,22 +184,18 @@ bool drawsANestedItem(const eng::SpriteRenderer& sr, const eng::GameObject& item
     return false;
 }
 
-// The union of the bounds of the item's own active renderers: what stands on it does not count,
-// or a tray carrying a tall cup could be let go with the tray itself below the screen's edge.
-eng::Bounds2D drawnBounds(eng::GameObject& item) {
+}  // namespace
+
+// What stands on it does not count, or a tray carrying a tall cup could be let go with the tray
+// itself below the screen's edge.
+eng::Bounds2D ItemMover::ownPictureBounds(eng::GameObject& item) {
     eng::Bounds2D b;
-    for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
-        eng::Bounds2D r = sr->bounds();
-        if (r.empty || drawsANestedItem(*sr, item)) continue;
-        if (b.empty) {
-            b = r;
-        } else {
-            b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
-            b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
-        }
-    }
+    for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false))
+        if (!drawsANestedItem(*sr, item)) b.encapsulate(sr->bounds());
     return b;
 }
+
+namespace {
 
 struct Span {
     float lo, hi;
@@ -208,7 +204,7 @@ struct Span {
 // The heights of the item's origin at which at least three quarters of its height show in a view
 // centred at camY that reaches `half` above and below; none for an item that draws nothing.
 bool mostlyInView(eng::GameObject& item, float camY, float half, Span& out) {
-    eng::Bounds2D b = drawnBounds(item);
+    eng::Bounds2D b = ItemMover::ownPictureBounds(item);
     if (b.empty) return false;
     float here = item.transform().position().y;
     float height = b.max.y - b.min.y;

@@ -48,6 +48,8 @@ public:
     float lowestRestingY(eng::GameObject& item);
     // The camera's height in the room's resting view (without the character panel's lowering).
     float restingCameraY() const { return restCameraY_; }
+    // The union of the bounds of the item's own active pictures (not of the items standing on it).
+    static eng::Bounds2D ownPictureBounds(eng::GameObject& item);
 
     void awake() override;
     void onEnable() override;

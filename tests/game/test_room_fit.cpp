@@ -32,14 +32,7 @@ struct RoomFit : ::testing::TestWithParam<ScreenShape> {
 eng::Bounds2D drawnBounds(eng::GameObject& g) {
     eng::Bounds2D b;
     for (auto* sr : g.getComponentsInChildren<eng::SpriteRenderer>(false)) {
-        eng::Bounds2D r = sr->bounds();
-        if (r.empty || !sr->enabled() || sr->color.a <= 0) continue;
-        if (b.empty) {
-            b = r;
-        } else {
-            b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
-            b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
-        }
+        if (sr->enabled() && sr->color.a > 0) b.encapsulate(sr->bounds());
     }
     return b;
 }

@@ -280,24 +280,6 @@ private:
         }
     }
 
-    // The bounds of the item's own active pictures: an item standing on it has its own.
-    static eng::Bounds2D ownPicture(eng::GameObject& item) {
-        eng::Bounds2D b;
-        for (auto* sr : item.getComponentsInChildren<eng::SpriteRenderer>(false)) {
-            bool nested = false;
-            for (eng::Transform* t = &sr->transform(); t && &t->gameObject() != &item; t = t->parent())
-                nested = nested || t->gameObject().getComponent<Interactable>() != nullptr;
-            eng::Bounds2D r = sr->bounds();
-            if (nested || r.empty) continue;
-            if (b.empty) {
-                b = r;
-            } else {
-                b.min = {std::min(b.min.x, r.min.x), std::min(b.min.y, r.min.y)};
-                b.max = {std::max(b.max.x, r.max.x), std::max(b.max.y, r.max.y)};
-            }
-        }
-        return b;
-    }
     // A standing point of the character bar holds it.
     static bool inCharacterBar(const eng::GameObject& g) {
         eng::Transform* point = g.transform().parent();
@@ -366,7 +348,7 @@ private:
             // character panel lowers the camera for a while, and what is let go over it must still
             // show once the panel closes).
             float bottom = restY_ - view.h * 0.5f, top = std::max(view.y + view.h, restY_ + view.h * 0.5f);
-            eng::Bounds2D picture = ownPicture(g);
+            eng::Bounds2D picture = ItemMover::ownPictureBounds(g);
             float middle = picture.empty ? p.y : 0.5f * (picture.min.y + picture.max.y);
             if (cam && (middle < bottom || middle > top))
                 fail(f, g.name + " rests off screen at y " + std::to_string(p.y) + " (its picture's middle at " +
