@@ -44,6 +44,15 @@ struct Garden : room::RoomTest {
         carry(bag[which], where, 0.1f);
         seconds(4.0f);
     }
+    // Patch A dug, sown with the first bag and covered by the shovel: ready for water.
+    bool readyPatchA() {
+        dig(kDigA);
+        sow(0, kSowA);
+        lookAt(-5.0f);
+        carry(shovel, kDigA, 0.1f);
+        seconds(2.7f);
+        return mudA->isReady;
+    }
     // Holds the can over patch A for `s` seconds, then lets go.
     void pourOverA(float s) {
         lookAt(-6.0f);
@@ -212,12 +221,7 @@ TEST_F(Garden, TapFillsACanStandingUnderItAndElseMakesAPuddle) {
 }
 
 TEST_F(Garden, AnEmptyCanTiltsAndStopsAndLeavingThePatchTiltsItBack) {
-    dig(kDigA);
-    sow(0, kSowA);
-    lookAt(-5.0f);
-    carry(shovel, kDigA, 0.1f);
-    seconds(2.7f);
-    ASSERT_TRUE(mudA->isReady);
+    ASSERT_TRUE(readyPatchA());
 
     setWater(0, 0);
     lookAt(-6.0f);
@@ -316,12 +320,7 @@ TEST_F(Garden, TheThirdPatchGrowsTheFlowerOfItsOwnBag) {
 // Something else standing on the patch (the shovel, after covering) that the spout passes over while
 // it pours does not stop the pouring: only the spout leaving the patch does.
 TEST_F(Garden, PouringGoesOnWhileTheSpoutPassesOverTheShovelStandingOnThePatch) {
-    dig(kDigA);
-    sow(0, kSowA);
-    lookAt(-5.0f);
-    carry(shovel, kDigA, 0.1f);
-    seconds(2.7f);
-    ASSERT_TRUE(mudA->isReady);
+    ASSERT_TRUE(readyPatchA());
     eng::Bounds2D standing = shovel->getComponent<eng::BoxCollider2D>()->bounds();
     ASSERT_GT(standing.min.x, -6.8f);  // it stands inside the patch's reach
     ASSERT_LT(standing.max.x, -4.4f);

@@ -5,7 +5,8 @@
 // PP_SOAK_SIZE=WxH plays on a screen of that size (default 1280x720; 2400x1080 for a 20:9 phone).
 // With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
 // PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
-// PP_SOAK_TRACE=all writes every gesture, broken check or not.
+// PP_SOAK_TRACE=all writes every gesture, broken check or not. PP_SOAK_DUMP=FILE writes the state
+// dump of a scene's run that ended under a popup the touches never closed (FILE.SCENE.json).
 // Build it in Release for speed: cmake --build build/release --target soak
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneFiles.h"
+#include "engine/scene/StateDump.h"
 #include "engine/services/Screen.h"
 #include "engine/services/Settings.h"
 #include "tools/soak/Soak.h"
@@ -88,7 +90,14 @@ int main(int argc, char** argv) {
                     "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
                     scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
                     f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
-        if (f.endedUnderPopup) std::printf("    ended under a popup that the touches never closed: no last check\n");
+        if (f.endedUnderPopup) {
+            std::printf("    ended under a popup that the touches never closed: no last check\n");
+            if (const char* d = std::getenv("PP_SOAK_DUMP")) {
+                std::string path = std::string(d) + "." + scenes[i] + ".json", error;
+                if (!eng::StateDump::writeFile(path, error)) std::printf("    %s\n", error.c_str());
+                else std::printf("    its state: %s\n", path.c_str());
+            }
+        }
         for (size_t k = 0; k < f.failures.size() && k < 10; ++k) std::printf("    %s\n", f.failures[k].c_str());
         if (!f.failures.empty()) ++failed;
         std::fflush(stdout);
