@@ -22,7 +22,6 @@ const eng::Vec2 kDown{0, -1};
 const char* const kLeftHandName = "PlacingObjectForLeftHand";
 const char* const kRightHandName = "PlacingObjectForRightHand";
 
-bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
 
 void moveToInteractableLayer(eng::GameObject& g) {
     int layer = eng::Layers::byName(GameNames::InteractableObjectLayer);
@@ -146,7 +145,7 @@ void CharacterManager::InteractedWith() {
             eng::Ref<CharacterManager> self(this);
             if (tryArea(*hit, false)) return;
             if (!self) return;
-        } else if (isGround(*hit)) {
+        } else if (ground::IsGround(*hit)) {
             groundHit = hit;
         }
     }
@@ -170,7 +169,7 @@ void CharacterManager::InteractedWith() {
             eng::Ref<CharacterManager> self(this);
             if (tryArea(*c, true)) return;
             if (!self) return;
-        } else if (isGround(*c)) {
+        } else if (ground::IsGround(*c)) {
             rayGround = hit.transform();
         }
     }

@@ -9,6 +9,9 @@ namespace ground {
 // Grounds farther than this from the one looking are not seen.
 constexpr float kSearchStart = 100.f;
 
+// Whether the collider belongs to a floor (tagged "Ground").
+bool IsGround(const eng::Collider2D& c);
+
 // The first collider tagged "Ground" within `radius` of `at`, in the overlap query's order, or null.
 eng::Collider2D* GroundUnder(eng::Vec2 at, float radius);
 

@@ -21,7 +21,6 @@ constexpr float kStepUp = 0.2f;
 constexpr float kTaken = 100.f;
 const eng::Vec2 kDown{0, -1};
 
-bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
 
 // An area that takes part in the drop: an enabled placing area on the collider's object.
 PlacingObjectData* enabledAreaOn(const eng::Collider2D& c) {
@@ -119,7 +118,7 @@ void Interactable::InteractedWith() {
     for (eng::Collider2D* hit : eng::Physics2D::overlapCircleAll(dropPoint.xy(), kOverlapRadius)) {
         if (enabledAreaOn(*hit)) {
             if (TryAreasOf(*hit, DropPass::UnderFinger)) return;
-        } else if (isGround(*hit)) {
+        } else if (ground::IsGround(*hit)) {
             groundHit = hit;
             eng::Log::debug("Ground under the drop point: " + hit->gameObject().name);
         }
@@ -152,7 +151,7 @@ void Interactable::InteractedWith() {
         if (!c) continue;
         if (enabledAreaOn(*c)) {
             if (TryAreasOf(*c, DropPass::Below)) return;
-        } else if (isGround(*c)) {
+        } else if (ground::IsGround(*c)) {
             TurnOnOwnAreas();
             rayGround = hit.transform();
             eng::Log::debug("Ground below the drop point: " + c->gameObject().name);

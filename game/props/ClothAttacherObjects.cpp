@@ -22,7 +22,6 @@ const eng::Vec2 kDown{0, -1};
 const char* const kDressTag = "Dress";
 const char* const kShoesTag = "Shoes";
 
-bool isGround(const eng::Collider2D& c) { return c.gameObject().compareTag(GameNames::GroundTag); }
 }  // namespace
 
 void ClothAttacherObjects::awake() {
@@ -118,6 +117,16 @@ void ClothAttacherObjects::areaAnimation(PlacingObjectData& P) {
 
 // ---------------- the drop ----------------
 
+// Onto an area without points: its child at its own size, folded if the area folds, off the drag
+// layer in the area's order, as every item an area takes.
+void ClothAttacherObjects::restOnArea(PlacingObjectData& P, eng::Collider2D& C) {
+    transform().setParent(&P.transform(), true);
+    transform().setLocalScale(originalScale);
+    if (isFoldingArea(&C)) Fold();
+    ChildOfPAO = true;
+    OrderByPlace(P);
+}
+
 bool ClothAttacherObjects::tryAreaUnder(eng::Collider2D& C) {
     auto* P = C.gameObject().getComponent<PlacingObjectData>();
     if (!P) return false;
@@ -125,12 +134,7 @@ bool ClothAttacherObjects::tryAreaUnder(eng::Collider2D& C) {
         if (arrayOfAreasToCollideWith[k].get() != &C) continue;
         eng::Log::debug("Object is dragged inside an area");
         if (P->arrayOfPoints.empty()) {
-            transform().setParent(&P->transform(), true);
-            transform().setLocalScale(originalScale);
-            if (isFoldingArea(&C)) Fold();
-            ChildOfPAO = true;
-            // Off the drag layer, in the area's order, as every item an area takes.
-            OrderByPlace(*P);
+            restOnArea(*P, C);
             releaseDragLock();
             return true;
         }
@@ -175,11 +179,7 @@ bool ClothAttacherObjects::tryAreaBelow(eng::Collider2D& C) {
         eng::Log::debug("We raycasted and get an area with points or nor..");
         eng::Ref<ClothAttacherObjects> self(this);
         if (P->arrayOfPoints.empty()) {
-            transform().setParent(&P->transform(), true);
-            transform().setLocalScale(originalScale);
-            if (isFoldingArea(&C)) Fold();
-            ChildOfPAO = true;
-            OrderByPlace(*P);
+            restOnArea(*P, C);
             eng::Vec3 to{transform().position().x, C.transform().position().y, 0};
             eng::Tweens::move(transform(), to, kFall).onComplete([lock = passDragLock()] { lock->release(); });
             return true;
@@ -238,7 +238,7 @@ void ClothAttacherObjects::InteractedWith() {
             if (!self) return;
             continue;
         }
-        if (isGround(*c)) {
+        if (ground::IsGround(*c)) {
             Fold();
             hideFirstChild();
             standOn(*c);
@@ -256,7 +256,7 @@ void ClothAttacherObjects::InteractedWith() {
             eng::Ref<ClothAttacherObjects> self(this);
             if (tryAreaBelow(*c)) return;
             if (!self) return;
-        } else if (isGround(*c)) {
+        } else if (ground::IsGround(*c)) {
             DetectNearestGround(false);
             return;
         }

@@ -52,6 +52,7 @@ private:
     void fallBeside(const CharacterManager& who);
     bool isFoldingArea(const eng::Collider2D* c) const;
     // Tries the areas the collider names (under the finger); true when the cloth was placed.
+    void restOnArea(PlacingObjectData& P, eng::Collider2D& c);
     bool tryAreaUnder(eng::Collider2D& c);
     bool tryAreaBelow(eng::Collider2D& c);
     void areaAnimation(PlacingObjectData& P);
