@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,11 @@ constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised i
 constexpr int kMaxBands = 16;
 constexpr int64_t kPartedPixels = 2 * kBandPixels;  // a larger picture partly in view is made in parts
 constexpr int kPartSide = 512;                       // of at most this many pixels a side
+// A whole picture drawn into a box whose shape differs from its own this much is made at the size
+// it is drawn, its drawing stretched as the copy would stretch it, instead of at the larger scale
+// and squashed by every draw (a curtain half on a wide screen: half the pixels to make, and a 1:1
+// copy).
+constexpr float kStretchRatio = 1.25f;
 constexpr int kPartMargin = 2;  // pixels drawn past each side of a band or part
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -628,7 +634,7 @@ SdlCanvas::Picture* SdlCanvas::rasterOfSize(const Sprite& s, SpriteRasters& e, i
     return &e.bySize.emplace(key, std::move(p)).first->second;
 }
 
-SdlCanvas::Picture* SdlCanvas::raster(const Sprite& s, float factor) {
+SdlCanvas::Picture* SdlCanvas::raster(const Sprite& s, float factor, const std::pair<int, int>* stretched) {
     auto& e = sprites_[s.uid()];
     if (e.failed) return nullptr;
     e.lastFrame = frame_;
@@ -636,6 +642,7 @@ SdlCanvas::Picture* SdlCanvas::raster(const Sprite& s, float factor) {
     float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
     factor = std::min(factor, float(kMaxPictureSide) / std::max(pw, ph));
     int w = std::max(1, int(std::lround(pw * factor))), h = std::max(1, int(std::lround(ph * factor)));
+    if (stretched) std::tie(w, h) = *stretched;
     auto exact = std::make_pair(w, h);
     if (auto it = e.bySize.find(exact); it != e.bySize.end()) {
         it->second.lastFrame = frame_;
@@ -647,6 +654,7 @@ SdlCanvas::Picture* SdlCanvas::raster(const Sprite& s, float factor) {
     e.lastMissSize = exact;
     e.lastMissFrame = frame_;
     if (!changing) return rasterOfSize(s, e, w, h);
+    // A stretch that changes (a panel growing) goes by the larger factor's buckets, like any size.
     float k = bucketScale(int(std::ceil(std::log2(std::max(factor, 1e-6f)) * 8.f - 0.05f)));
     k = std::min(k, float(kMaxPictureSide) / std::max(pw, ph));
     return rasterOfSize(s, e, std::max(1, int(std::lround(pw * k))), std::max(1, int(std::lround(ph * k))));
@@ -668,9 +676,31 @@ void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
     if (PreloadId id = makeBatch(uses, true, rasterWorkers(), nullptr)) finishPreload(id);
 }
 
+bool SdlCanvas::stretchedSize(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel,
+                              int& w, int& h) {
+    // Only whole pictures: the pieces of a sliced or tiled picture share one picture of one scale.
+    if (localPerPixel > 0 || endsWith(sprite.file(), ".png") || !isAxisAligned(m)) return false;
+    if (std::fabs(std::fabs(uv1.x - uv0.x) - 1.f) > 1e-4f || std::fabs(std::fabs(uv1.y - uv0.y) - 1.f) > 1e-4f) return false;
+    // The box it fills has another shape than the picture (an image filling a layout rectangle).
+    // A picture squashed by its object's scale keeps its shape: such a scale is mostly animated,
+    // and one picture at the larger scale serves the whole animation.
+    const float lx = std::fabs(size.x) / float(sprite.pixelWidth()), ly = std::fabs(size.y) / float(sprite.pixelHeight());
+    if (!(lx > 0) || !(ly > 0) || !std::isfinite(lx) || !std::isfinite(ly)) return false;
+    if (std::max(lx, ly) < kStretchRatio * std::min(lx, ly)) return false;
+    float sx, sy;
+    axisScales(m, sx, sy);
+    const float dw = std::fabs(size.x) * sx, dh = std::fabs(size.y) * sy;
+    if (!(dw > 0) || !(dh > 0) || !std::isfinite(dw) || !std::isfinite(dh)) return false;
+    const float k = std::min(1.f, float(kMaxPictureSide) / std::max(dw, dh));
+    w = std::max(1, int(std::lround(dw * k)));
+    h = std::max(1, int(std::lround(dh * k)));
+    return true;
+}
+
 // The picture size a draw needs, as raster() picks it for a size that holds.
 bool SdlCanvas::plannedSize(const SpriteUse& u, int& w, int& h) const {
     const Sprite& s = *u.sprite;
+    if (stretchedSize(s, u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel, w, h)) return true;
     float factor = spriteFactor(s, u.xf, u.localSize, u.uv0, u.uv1, u.localPerPixel);
     if (!(factor > 0) || !std::isfinite(factor)) return false;
     float pw = float(s.pixelWidth()), ph = float(s.pixelHeight());
@@ -858,7 +888,7 @@ SdlCanvas::Picture* SdlCanvas::pictureOf(const PreloadJob& j) {
     return r != it->second.bySize.end() && r->second.parts == j.parts ? &r->second : nullptr;
 }
 
-bool SdlCanvas::takeParts(PreloadJob& j, double budgetMs, uint64_t start) {
+bool SdlCanvas::takeParts(PreloadJob& j, double budgetMs, uint64_t start, bool firstFrameOnly) {
     if (!j.attached) {
         j.attached = true;
         auto it = sprites_.find(j.uid);
@@ -887,7 +917,7 @@ bool SdlCanvas::takeParts(PreloadJob& j, double budgetMs, uint64_t start) {
     bool tookOne = false;
     for (size_t i = 0; p && p->parts && i < p->tiles.size(); ++i) {
         Tile& t = p->tiles[i];
-        if (t.tex || t.part < 0) continue;
+        if (t.tex || t.part < 0 || (firstFrameOnly && !j.parts->parts[size_t(t.part)].firstFrame)) continue;
         if (budgetMs >= 0 && tookOne && double(SDL_GetPerformanceCounter() - start) / perMs >= budgetMs) return false;
         tookOne = uploadPart(*p, t) || tookOne;
     }
@@ -949,7 +979,7 @@ bool SdlCanvas::finishFirstFrame(PreloadId id) {
         if (j->parts) {
             for (int i = 0; i < j->parts->count; ++i)
                 if (j->parts->parts[size_t(i)].firstFrame) j->parts->get(i);
-            if (takeParts(*j, -1, 0)) ++b.taken;
+            if (takeParts(*j, -1, 0, true)) ++b.taken;
             continue;
         }
         while (!j->ready) std::this_thread::yield();  // a worker's last band
@@ -1022,7 +1052,9 @@ void SdlCanvas::drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2 a,
     if (sprite.file().empty()) return;
     float factor = spriteFactor(sprite, m, size, uv0, uv1, localPerPixel);
     if (!(factor > 0)) return;
-    Picture* p = raster(sprite, factor);
+    std::pair<int, int> stretched;
+    bool isStretched = stretchedSize(sprite, m, size, uv0, uv1, localPerPixel, stretched.first, stretched.second);
+    Picture* p = raster(sprite, factor, isStretched ? &stretched : nullptr);
     if (!p) return;
     if (!accelerated_ && !p->pixels && !isAxisAligned(m)) keepPixels(sprite, *p);
     drawPicture(*p, m, a, size, uv0, uv1, tint);

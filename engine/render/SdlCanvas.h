@@ -137,7 +137,8 @@ private:
         uint64_t lastMissFrame = 0;
     };
 
-    Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel);
+    // `stretched`: the exact pixel size of a picture drawn stretched (see stretchedSize), or null.
+    Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel, const std::pair<int, int>* stretched = nullptr);
     bool loadSource(const Sprite& s, SpriteRasters& e);
     SDL_Surface* rasteriseSurface(SpriteRasters& e, int w, int h);
     // knownOpaque: 1 or 0 when the caller knows, -1 to look.
@@ -145,6 +146,10 @@ private:
     Picture* rasterOfSize(const Sprite& s, SpriteRasters& e, int w, int h);
     void freePicture(Picture& p);
     float spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel) const;
+    // A whole vector picture drawn axis-aligned into a local box of another shape than its own
+    // (width and height scaled more than kStretchRatio apart): the pixel size it is drawn at.
+    static bool stretchedSize(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel,
+                              int& w, int& h);
     TTF_Font* font(bool bold, int px);
     void drawPicture(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, Color tint);
     void copyAxisAligned(Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 uv0, Vec2 uv1, SDL_Color c);
@@ -202,8 +207,9 @@ private:
     PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads, const SDL_Rect* firstView);
     void takePreloaded(PreloadJob& j);
     // A job made in parts: puts its picture in the cache with what is made so far, then uploads
-    // parts as they come, for about `budgetMs` (below 0: all that are made); true once all are in.
-    bool takeParts(PreloadJob& j, double budgetMs, uint64_t start);
+    // parts as they come, for about `budgetMs` (below 0: all that are made; with firstFrameOnly,
+    // only those the first frame shows); true once all are in.
+    bool takeParts(PreloadJob& j, double budgetMs, uint64_t start, bool firstFrameOnly = false);
     Picture* pictureOf(const PreloadJob& j);
     std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
     PreloadId nextPreload_ = 1;

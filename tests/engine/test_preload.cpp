@@ -390,4 +390,48 @@ TEST(PartedRasterisation, ShowsThePictureMadeInOneGoWhereverItIsDrawn) {
     EXPECT_TRUE(samePicture(dropped.draw(*bg, end), wantEnd));
 }
 
+// A picture that fills a box of another shape than its own (a curtain half filling half of a wide
+// screen) is made at the size the box is drawn, its drawing stretched, so it is copied 1:1 and not
+// made at the larger scale and squashed on every draw. A picture squashed by its object's scale
+// (mostly an animation), a piece of a sliced picture or a turned one keeps the picture's shape.
+TEST(StretchedRasterisation, APictureFillingABoxOfAnotherShapeIsMadeAtTheBoxsSize) {
+    auto curtain = Assets::get<Sprite>("curtain_left");
+    ASSERT_TRUE(curtain);
+    const Vec2 own = curtain->size();
+    const float pw = float(curtain->pixelWidth()), ph = float(curtain->pixelHeight());
+    const float k = 600.f / own.x;  // output pixels per local unit: the box 600 pixels wide
+    const Affine flat = Affine::trs({20, 650, 0}, Quat{}, {k, -k, 1});
+    const Vec2 wide{own.x, own.x * 0.9f};  // as wide as the picture, far less tall
+    struct Case {
+        const char* what;
+        Affine xf;
+        Vec2 box, uv0, uv1;
+        int w, h;
+    };
+    const int sameShapeW = 600, sameShapeH = int(std::lround(ph * 600.f / pw));
+    const Case cases[] = {
+        {"a box of another shape", flat, wide, {0, 0}, {1, 1}, 600, int(std::lround(wide.y * k))},
+        {"its own shape, squashed by the object's scale", Affine::trs({20, 650, 0}, Quat{}, {k, -k * 0.4f, 1}), own, {0, 0},
+         {1, 1}, sameShapeW, sameShapeH},
+        {"a piece of it (a slice)", flat, {own.x, own.y * 0.2f}, {0, 0}, {1, 0.5f}, sameShapeW, sameShapeH},
+        {"turned", Affine::trs({300, 300, 0}, Quat::euler(0, 0, 30), {k, -k, 1}), wide, {0, 0}, {1, 1}, sameShapeW, sameShapeH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasTarget t;
+        SdlCanvas::SpriteUse use{curtain.get(), c.xf, c.box, c.uv0, c.uv1, 0};
+        int w = 0, h = 0;
+        ASSERT_TRUE(t.canvas->plannedSize(use, w, h));
+        EXPECT_NEAR(w, c.w, 1);
+        EXPECT_NEAR(h, c.h, 1);
+        // Made ahead at that size, drawing it makes nothing more: the plan is the draw's size.
+        t.canvas->prepare({use});
+        EXPECT_EQ(t.canvas->rasterisations(), 1);
+        t.canvas->beginFrame(CanvasTarget::W, CanvasTarget::H, {0, 0, CanvasTarget::W, CanvasTarget::H}, {0, 0, 0, 255}, true);
+        t.canvas->drawSpriteRegion(*curtain, c.xf, {0, 0}, c.box, c.uv0, c.uv1, {1, 1, 1, 1}, 0);
+        t.canvas->endFrame();
+        EXPECT_EQ(t.canvas->rasterisations(), 1) << "drawn at the planned size";
+    }
+}
+
 }  // namespace
