@@ -134,9 +134,16 @@ struct Timings {
     Clock::time_point mainStart = Clock::now(), loaded, firstFrame;
     std::chrono::system_clock::time_point firstFrameWall;
     bool haveLoaded = false, haveFirst = false;
+    // The frames drawn so far and when the last of them was (frames per second over a run).
+    long frames = 0;
+    Clock::time_point lastFrame;
     void afterDraw() {
-        if (!haveFirst && eng::Graphics::framesDrawn() > 0) {
-            firstFrame = Clock::now();
+        const long drawn = eng::Graphics::framesDrawn();
+        if (drawn == frames) return;
+        frames = drawn;
+        lastFrame = Clock::now();
+        if (!haveFirst) {
+            firstFrame = lastFrame;
             firstFrameWall = std::chrono::system_clock::now();
             haveFirst = true;
         }
@@ -423,11 +430,13 @@ struct TimingsReport {
         long long wallUs = std::chrono::duration_cast<std::chrono::microseconds>(t.firstFrameWall.time_since_epoch()).count();
         std::fprintf(stderr, "timings: first_frame_unix_us=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n", wallUs,
                      t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
+        std::fprintf(stderr, "timings: frames_drawn=%ld first_to_last_frame_ms=%.2f\n", t.frames, ms(t.lastFrame - t.firstFrame));
     }
 };
 
 int run(const Options& o) {
     timings().haveLoaded = timings().haveFirst = false;
+    timings().frames = 0;
     timings().report = o.timings;
     timings().lastScene = nullptr;
     timings().changedTo.clear();
