@@ -507,6 +507,11 @@ int run(const Options& o) {
     if (!eng::SceneManager::loadNow(start) && o.headless) return 3;
     timings().loaded = Timings::Clock::now();
     timings().haveLoaded = true;
+    // The window opens now: the first scene's pictures are being made meanwhile.
+    if (!eng::Graphics::finishOpening(err)) {
+        std::cerr << "pretend-play: " << err << " (try --headless)\n";
+        return 1;
+    }
 
     Host host(engine, o);
     if (!o.script.empty()) {

@@ -29,6 +29,12 @@ namespace {
 struct State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // draws the frames
+    // A window is opened when it is first needed (finishWindow): to draw, read or handle events.
+    // So the first scene loads before it, and workers make the scene's pictures while this thread
+    // opens the window and makes its OpenGL renderer (a tenth of a second with a software OpenGL).
+    bool windowPending = false;
+    std::string pendingTitle;
+    std::string openError;  // why the window could not be opened
     SDL_Surface* target = nullptr;     // off-screen picture, or the window's read-back
     std::unique_ptr<SdlCanvas> canvas;
     DrawList list;
@@ -57,10 +63,18 @@ std::vector<std::pair<int, Graphics::ScreenPass>>& passes() {
 
 uint64_t g_canvasGeneration = 0;
 
+void finishWindow();
+
 void makeCanvas() {
     State& s = st();
     s.canvas.reset();
-    s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    if (s.renderer || !s.windowPending)
+        s.canvas = std::make_unique<SdlCanvas>(s.renderer);
+    else
+        s.canvas = std::make_unique<SdlCanvas>([] {
+            finishWindow();
+            return st().renderer;
+        });
     ++g_canvasGeneration;
     s.canvas->setTileLimit(s.tileLimit);
     s.haveLast = false;
@@ -244,6 +258,52 @@ bool Graphics::openOffscreen(int w, int h, std::string& error) {
     return adoptTarget(w, h, w, h, error);
 }
 
+namespace {
+// Opens the window openWindow asked for: an OpenGL window from the start where there is OpenGL (so
+// that making its renderer never has to make the window again), else a plain one; its renderer the
+// accelerated one where there is one (SDL_RENDER_DRIVER=software asks for the other), else SDL's
+// software one. What cannot be opened is told by finishOpening and the log.
+void finishWindow() {
+    State& s = st();
+    if (!s.windowPending) return;
+    s.windowPending = false;
+    // The canvas stays (it may be asking for the renderer just now): with no renderer it draws nothing.
+    auto fail = [&s](const std::string& why) {
+        s.openError = why;
+        Log::error(why);
+        if (s.window) SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+        if (s.videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.videoInited = false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    s.videoInited = true;
+    // Without a display SDL falls back to drivers that show nothing; only use them when asked to.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) return fail("cannot open a window: there is no display");
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool softwareAsked = renderDriver && SDL_strcasecmp(renderDriver, "software") == 0;
+    const char* title = s.pendingTitle.c_str();
+    if (!softwareAsked)
+        s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.designW, s.designH,
+                                    flags | SDL_WINDOW_OPENGL);
+    if (!s.window) s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.designW, s.designH, flags);
+    if (!s.window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer) return fail(std::string("cannot create a renderer for the window: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
+    s.rendererName = info.name ? info.name : "";
+    s.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && s.rendererName != "software";
+    Log::info("drawing with the " + s.rendererName + " renderer");
+    if (s.canvas) s.canvas->attach(s.renderer);
+    updateView();  // the window's own pixels (a high-density display has more)
+}
+}  // namespace
+
 bool Graphics::openWindow(int w, int h, const std::string& title, std::string& error) {
     close();
     State& s = st();
@@ -251,48 +311,25 @@ bool Graphics::openWindow(int w, int h, const std::string& title, std::string& e
         error = "window size " + std::to_string(w) + "x" + std::to_string(h) + " is not valid";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
-    s.videoInited = true;
-    // Without a display SDL falls back to drivers that show nothing; only use them when asked to.
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-        error = "cannot open a window: there is no display";
-        close();
-        return false;
-    }
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!s.window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        close();
-        return false;
-    }
-    // The accelerated renderer where there is one (SDL_RENDER_DRIVER=software asks for the other).
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.renderer) {
-        error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
-        close();
-        return false;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(s.renderer, &info);
-    s.rendererName = info.name ? info.name : "";
-    s.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && s.rendererName != "software";
-    Log::info("drawing with the " + s.rendererName + " renderer");
-    makeCanvas();
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
-    s.outW = std::max(1, ow);
-    s.outH = std::max(1, oh);
+    s.windowPending = true;
+    s.pendingTitle = title;
     s.designW = w;
     s.designH = h;
+    s.outW = w;
+    s.outH = h;
     s.view = {};
+    makeCanvas();
     updateView();
+    return true;
+}
+
+bool Graphics::finishOpening(std::string& error) {
+    State& s = st();
+    finishWindow();
+    if (!s.openError.empty()) {
+        error = s.openError;
+        return false;
+    }
     return true;
 }
 
@@ -311,17 +348,23 @@ void Graphics::close() {
     s.tileLimit = tiles;
 }
 
-bool Graphics::isOpen() { return st().renderer != nullptr; }
-bool Graphics::windowed() { return st().window != nullptr; }
-bool Graphics::accelerated() { return st().accelerated; }
-std::string Graphics::rendererName() { return st().rendererName; }
+bool Graphics::isOpen() { return st().renderer != nullptr || st().windowPending; }
+bool Graphics::windowed() { return st().window != nullptr || st().windowPending; }
+bool Graphics::accelerated() {
+    finishWindow();
+    return st().accelerated;
+}
+std::string Graphics::rendererName() {
+    finishWindow();
+    return st().rendererName;
+}
 
 void Graphics::setDesignSize(int w, int h) {
     State& s = st();
     if (w <= 0 || h <= 0) return;
     s.designW = w;
     s.designH = h;
-    if (s.renderer) updateView();
+    if (s.renderer || s.windowPending) updateView();
 }
 
 int Graphics::outputWidth() { return st().outW; }
@@ -332,6 +375,7 @@ Rect Graphics::gameView() {
 }
 
 void Graphics::renderFrame() {
+    finishWindow();
     State& s = st();
     if (!s.renderer || windowHidden()) return;
     drawRecorded(recordFrame());
@@ -339,6 +383,7 @@ void Graphics::renderFrame() {
 }
 
 bool Graphics::renderFrameIfChanged() {
+    finishWindow();
     State& s = st();
     if (!s.renderer || windowHidden()) return false;
     FrameLook look = recordFrame();
@@ -352,6 +397,7 @@ void Graphics::requestRedraw() { st().redrawNeeded = true; }
 long Graphics::framesDrawn() { return st().framesDrawn; }
 
 bool Graphics::saveScreenshot(const std::string& path, std::string& error) {
+    finishWindow();
     State& s = st();
     if (!s.renderer) {
         error = "screenshot " + path + ": nothing is being drawn";
@@ -383,6 +429,7 @@ Rgba8 Graphics::readPixel(int x, int y) {
 }
 
 bool Graphics::readFrame(std::vector<Rgba8>& out, int& w, int& h) {
+    finishWindow();
     State& s = st();
     if (!s.renderer) return false;
     if (s.window) {
@@ -407,6 +454,7 @@ Vec2 Graphics::outputToScreen(Vec2 p) {
 }
 
 bool Graphics::pumpEvents() {
+    finishWindow();
     State& s = st();
     if (!s.window) return true;
     bool open = true;
@@ -493,6 +541,7 @@ bool Graphics::pumpEvents() {
 }
 
 void Graphics::toggleFullscreen() {
+    finishWindow();
     State& s = st();
     if (!s.window) return;
     bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -501,6 +550,7 @@ void Graphics::toggleFullscreen() {
 }
 
 void Graphics::waitForEvent(int ms) {
+    finishWindow();
     if (!st().window || ms <= 0) return;
     SDL_WaitEventTimeout(nullptr, ms);
 }

@@ -35,8 +35,12 @@ class Graphics {
 public:
     // Off-screen target of w x h pixels; the game view fills it unless setDesignSize says otherwise.
     static bool openOffscreen(int w, int h, std::string& error);
-    // A resizable window of w x h pixels (the game's size).
+    // A resizable window of w x h pixels (the game's size). Its renderer may still be in the
+    // making when this returns (scenes can load meanwhile); anything that draws waits for it.
     static bool openWindow(int w, int h, const std::string& title, std::string& error);
+    // Waits for what openWindow left in the making; false, with why, when the window has no
+    // renderer after all.
+    static bool finishOpening(std::string& error);
     static void close();
     static bool isOpen();
     static bool windowed();

@@ -322,20 +322,35 @@ struct SdlCanvas::PartWork {
     }
 };
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : r_(renderer) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : SdlCanvas(std::function<SDL_Renderer*()>{}) { attach(renderer); }
+
+SdlCanvas::SdlCanvas(std::function<SDL_Renderer*()> later) : later_(std::move(later)) {
     if (!TTF_WasInit()) {
         if (TTF_Init() == 0)
             ttfInited_ = true;
         else
             Log::error(std::string("text drawing is unavailable: ") + TTF_GetError());
     }
+}
+
+void SdlCanvas::attach(SDL_Renderer* renderer) {
+    later_ = nullptr;
+    r_ = renderer;
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r_, &info) == 0) {
+    if (r_ && SDL_GetRendererInfo(r_, &info) == 0) {
         int m = std::min(info.max_texture_width, info.max_texture_height);
         rendererLimit_ = m > 0 ? m : kMaxPictureSide;
     }
-    tileLimit_ = rendererLimit_;
+    setTileLimit(tileAsked_);
     accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name ? info.name : "", "software") != 0;
+}
+
+SDL_Renderer* SdlCanvas::r() {
+    if (!r_ && later_) {
+        auto later = later_;  // attach() drops it
+        attach(later());
+    }
+    return r_;
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -350,7 +365,10 @@ SdlCanvas::~SdlCanvas() {
     if (ttfInited_) TTF_Quit();
 }
 
-void SdlCanvas::setTileLimit(int px) { tileLimit_ = px > 0 ? std::min(px, rendererLimit_) : rendererLimit_; }
+void SdlCanvas::setTileLimit(int px) {
+    tileAsked_ = px;
+    tileLimit_ = px > 0 ? std::min(px, rendererLimit_) : rendererLimit_;
+}
 
 void SdlCanvas::freePicture(Picture& p) {
     for (auto& t : p.tiles)
@@ -437,12 +455,12 @@ void SdlCanvas::warp(const Picture& p, const Affine& m, Vec2 a, Vec2 size, Vec2 
             row[x - x0] = o;
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, out);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r(), out);
     SDL_FreeSurface(out);
     if (!tex) return;
     setTextureState(tex, c, true);
     SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-    SDL_RenderCopy(r_, tex, nullptr, &dst);
+    SDL_RenderCopy(r(), tex, nullptr, &dst);
     SDL_DestroyTexture(tex);
 }
 
@@ -453,6 +471,7 @@ int SdlCanvas::texturesCached() const {
 }
 
 void SdlCanvas::beginFrame(int outW, int outH, SDL_Rect view, SDL_Color background, bool fillView) {
+    r();  // a frame is drawn by the renderer, and how depends on which it is
     ++frame_;
     if (frame_ % 60 == 0 || bytes_ > kMaxBytes) evict();
     outW_ = outW;
@@ -470,22 +489,22 @@ void SdlCanvas::endFrame() {
     setClip(nullptr);
 }
 
-void SdlCanvas::setClip(const SDL_Rect* r) {
-    clipOn_ = r != nullptr;
-    if (r) clip_ = *r;
-    SDL_RenderSetClipRect(r_, r);
+void SdlCanvas::setClip(const SDL_Rect* rect) {
+    clipOn_ = rect != nullptr;
+    if (rect) clip_ = *rect;
+    SDL_RenderSetClipRect(r(), rect);
 }
 
 void SdlCanvas::flushClear() {
     if (!clearPending_) return;
     clearPending_ = false;
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(r(), SDL_BLENDMODE_NONE);
     SDL_Color c = fillView_ && !blackBars_ ? background_ : SDL_Color{0, 0, 0, 255};
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, 255);
-    SDL_RenderClear(r_);  // the whole output, whatever the clip
+    SDL_SetRenderDrawColor(r(), c.r, c.g, c.b, 255);
+    SDL_RenderClear(r());  // the whole output, whatever the clip
     if (fillView_ && blackBars_) {
-        SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
-        SDL_RenderFillRect(r_, &view_);
+        SDL_SetRenderDrawColor(r(), background_.r, background_.g, background_.b, 255);
+        SDL_RenderFillRect(r(), &view_);
     }
 }
 
@@ -595,7 +614,7 @@ bool SdlCanvas::upload(SDL_Surface* surf, Picture& out, int knownOpaque) {
                 part = SDL_CreateRGBSurfaceWithFormatFrom(px, t.w, t.h, surf->format->BitsPerPixel, surf->pitch,
                                                           surf->format->format);
             }
-            t.tex = part ? SDL_CreateTextureFromSurface(r_, part) : nullptr;
+            t.tex = part ? SDL_CreateTextureFromSurface(r(), part) : nullptr;
             if (!whole && part) SDL_FreeSurface(part);
             if (!t.tex) {
                 freePicture(out);
@@ -1015,7 +1034,7 @@ bool SdlCanvas::uploadPart(Picture& p, Tile& t) {
     if (!w.done(t.part)) return false;
     q.uploaded = true;
     if (q.surf) {
-        t.tex = SDL_CreateTextureFromSurface(r_, q.surf);
+        t.tex = SDL_CreateTextureFromSurface(r(), q.surf);
         if (t.tex) {
             SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
@@ -1149,16 +1168,16 @@ void SdlCanvas::copyAxisAligned(Picture& p, const Affine& m, Vec2 a, Vec2 size, 
             if (blackBars_) {
                 const SDL_Rect* saved = clipOn_ ? &clip_ : nullptr;
                 SDL_Rect keep = clip_;
-                SDL_RenderSetClipRect(r_, nullptr);
-                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+                SDL_RenderSetClipRect(r(), nullptr);
+                SDL_SetRenderDrawBlendMode(r(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r(), 0, 0, 0, 255);
                 SDL_Rect bars[4] = {{0, 0, outW_, view_.y},
                                     {0, view_.y + view_.h, outW_, outH_ - view_.y - view_.h},
                                     {0, view_.y, view_.x, view_.h},
                                     {view_.x + view_.w, view_.y, outW_ - view_.x - view_.w, view_.h}};
                 for (auto& b : bars)
-                    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
-                SDL_RenderSetClipRect(r_, saved ? &keep : nullptr);
+                    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r(), &b);
+                SDL_RenderSetClipRect(r(), saved ? &keep : nullptr);
             }
         } else {
             flushClear();
@@ -1175,9 +1194,9 @@ void SdlCanvas::copyAxisAligned(Picture& p, const Affine& m, Vec2 a, Vec2 size, 
         setTextureState(t.tex, c, !(t.opaque && c.a == 255));
         int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
         if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopy(r_, t.tex, &src, &dst);
+            SDL_RenderCopy(r(), t.tex, &src, &dst);
         else
-            SDL_RenderCopyEx(r_, t.tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+            SDL_RenderCopyEx(r(), t.tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     }
 }
 
@@ -1205,7 +1224,7 @@ void SdlCanvas::copyTurned(const Picture& p, const Affine& m, Vec2 a, Vec2 size,
     if (uv0.x > uv1.x) flip |= SDL_FLIP_HORIZONTAL;
     if (vTop < vBottom) flip |= SDL_FLIP_VERTICAL;
     setTextureState(tex, c, true);
-    SDL_RenderCopyExF(r_, tex, &src, &dst, double(theta) * 180.0 / double(kPi), nullptr, SDL_RendererFlip(flip));
+    SDL_RenderCopyExF(r(), tex, &src, &dst, double(theta) * 180.0 / double(kPi), nullptr, SDL_RendererFlip(flip));
 }
 
 // Any placement (shear, or a turned picture kept in tiles): two triangles per tile.
@@ -1244,7 +1263,7 @@ void SdlCanvas::geometry(SDL_Texture* tex, SDL_Vertex* v, int n, const int* idx,
             v[i].position.x += 0.5f;
             v[i].position.y += 0.5f;
         }
-    SDL_RenderGeometry(r_, tex, v, n, idx, ni);
+    SDL_RenderGeometry(r(), tex, v, n, idx, ni);
 }
 
 void SdlCanvas::solidQuad(const Affine& m, Vec2 a, Vec2 size, Color tint) {
@@ -1257,9 +1276,9 @@ void SdlCanvas::solidQuad(const Affine& m, Vec2 a, Vec2 size, Color tint) {
         int y0 = int(std::lround(std::min(p00.y, p11.y))), y1 = int(std::lround(std::max(p00.y, p11.y)));
         if (x1 <= x0 || y1 <= y0) return;
         SDL_Rect rc{x0, y0, x1 - x0, y1 - y0};
-        SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(r_, &rc);
+        SDL_SetRenderDrawBlendMode(r(), c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r(), c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(r(), &rc);
         return;
     }
     Vec3 p10 = m.apply({a.x + size.x, a.y, 0}), p01 = m.apply({a.x, a.y + size.y, 0});

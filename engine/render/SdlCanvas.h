@@ -22,6 +22,7 @@
 #include <SDL_ttf.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,11 @@ namespace eng {
 class SdlCanvas final : public DrawContext {
 public:
     explicit SdlCanvas(SDL_Renderer* renderer);
+    // A renderer still being made: `later` gives it (waiting for it) the first time the canvas needs
+    // it, to draw or upload; until then pictures can be planned and made ahead.
+    explicit SdlCanvas(std::function<SDL_Renderer*()> later);
+    // The renderer it draws with from now on (the one `later` was to give, once made).
+    void attach(SDL_Renderer* renderer);
     ~SdlCanvas() override;
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
@@ -214,7 +220,10 @@ private:
     std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
     PreloadId nextPreload_ = 1;
 
-    SDL_Renderer* r_;
+    // The renderer, once there is one (see the second constructor).
+    SDL_Renderer* r();
+    SDL_Renderer* r_ = nullptr;
+    std::function<SDL_Renderer*()> later_;
     Affine space_{};
     uint64_t frame_ = 1;
     std::unordered_map<uint64_t, SpriteRasters> sprites_;
@@ -231,6 +240,7 @@ private:
     bool ttfInited_ = false;
     bool fontFailed_ = false;
     int tileLimit_ = 4096;
+    int tileAsked_ = 0;  // 0: the renderer's limit
     int rendererLimit_ = 4096;
     bool accelerated_ = false;
 

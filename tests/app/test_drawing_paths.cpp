@@ -54,7 +54,9 @@ struct Frame {
     std::string renderer;
 };
 
-enum class Path { Offscreen, Window };
+// WindowOpenedLate: the window is asked for, the scene built, and the window opens at the first
+// frame, as the game starts (its first scene loads while the window opens).
+enum class Path { Offscreen, Window, WindowOpenedLate };
 
 // Opens the output on `path`, builds the scene, runs `frames` frames and reads the frame back.
 ::testing::AssertionResult drawWith(Path path, int w, int h, const std::function<void()>& build, Frame& out,
@@ -73,11 +75,15 @@ enum class Path { Offscreen, Window };
         ~NoLeakCheck() {
             if (on) __lsan_enable();
         }
-    } noLeakCheck(path == Path::Window);
+    } noLeakCheck(path != Path::Offscreen);
 #endif
-    if (path == Path::Window) {
+    if (path != Path::Offscreen) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ok = Graphics::openWindow(w, h, "drawing paths", err);
+        ok = Graphics::openWindow(w, h, "drawing paths", err) && (path == Path::WindowOpenedLate || Graphics::finishOpening(err));
+        if (ok && path == Path::WindowOpenedLate && !(Graphics::isOpen() && Graphics::windowed())) {
+            err = "a window asked for is not open to the game";
+            ok = false;
+        }
     } else {
         ok = Graphics::openOffscreen(w, h, err);
     }
@@ -121,10 +127,10 @@ std::string save(const Frame& f, const std::string& name) {
     return path;
 }
 
-void expectSamePicture(int w, int h, const std::function<void()>& build, int frames = 2) {
+void expectSamePicture(int w, int h, const std::function<void()>& build, int frames = 2, Path window = Path::Window) {
     Frame soft, win;
     ASSERT_TRUE(drawWith(Path::Offscreen, w, h, build, soft, frames));
-    ASSERT_TRUE(drawWith(Path::Window, w, h, build, win, frames));
+    ASSERT_TRUE(drawWith(window, w, h, build, win, frames));
     double share = agreement(soft, win, 8);
     EXPECT_GE(share, 0.995) << "off-screen (" << soft.renderer << ") and window (" << win.renderer
                             << ") pictures agree on " << share * 100 << " % of the pixels";
@@ -218,6 +224,12 @@ TEST(DrawingPaths, ScenesLookTheSameOnBothPaths) {
         SCOPED_TRACE(c.name);
         expectSamePicture(c.w, c.h, c.build);
     }
+}
+
+// The game asks for its window, loads its first room while the window opens, and the room's first
+// frame in the window is the room: pictures made before there was a renderer are drawn by it.
+TEST(DrawingPaths, TheFirstRoomLoadedWhileTheWindowOpensLooksTheSame) {
+    expectSamePicture(1280, 720, [] { loadScene("Home"); }, 2, Path::WindowOpenedLate);
 }
 
 // A picture larger than a texture may be is drawn in tiles, without seams or shifts, both as a
