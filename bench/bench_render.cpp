@@ -87,10 +87,12 @@ void homeFrame(benchmark::State& state, bool window) {
         return;
     }
     if (loadHome(state)) {
-        for (int i = 0; i < 3; ++i) {
+        // The room as the child sees it: its opening curtain (which covers the screen at first)
+        // gone, every picture rasterised and uploaded.
+        for (int i = 0; i < 100; ++i) {
             engine.step(1.f / 60.f);
             if (window) eng::Graphics::pumpEvents();
-            eng::Graphics::renderFrame();  // pictures rasterised and uploaded
+            if (i < 3 || i == 99) eng::Graphics::renderFrame();
         }
         for (auto _ : state) {
             if (window) eng::Graphics::pumpEvents();
