@@ -175,13 +175,15 @@ void planImage(ScenePreload::PlanContext& ctx, const UiNode& n, const Image& im)
         spritemesh::drawSimple(ctx, s, n.toScreen, n.rectMin, n.rectSize, {1, 1, 1, 1}, noClip);
 }
 
-void planTree(const UiNode& node, ScenePreload::PlanContext& ctx) {
+// `hidden`: under a canvas switched off, which shows nothing until it is switched on.
+void planTree(const UiNode& node, ScenePreload::PlanContext& ctx, bool hidden = false) {
+    enabledCanvasOn(*node.object, hidden);
     for (auto& comp : node.object->components())
         if (auto* im = dynamic_cast<Image*>(comp.get()); im && !im->destroyRequested()) {
-            ctx.firstFrame = ScenePreload::shownAtStart(*node.object, im);
+            ctx.firstFrame = !hidden && ScenePreload::shownAtStart(*node.object, im);
             planImage(ctx, node, *im);
         }
-    for (auto& ch : node.object->childObjects()) planTree(childNode(node, *ch), ctx);
+    for (auto& ch : node.object->childObjects()) planTree(childNode(node, *ch), ctx, hidden);
 }
 
 const bool g_planRegistered = [] {

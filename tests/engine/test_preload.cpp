@@ -3,6 +3,7 @@
 // be drawn, and the scene's first frames rasterise nothing new. The fixture sees 20 x 10 world
 // units at 10 pixels per unit.
 #include <filesystem>
+#include <functional>
 
 #include "RenderTestUtil.h"
 #include "engine/core/Instantiate.h"
@@ -13,6 +14,7 @@
 #include "engine/render/SdlCanvas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
+#include "engine/ui/Canvas.h"
 
 using namespace eng;
 using namespace rtest;
@@ -38,7 +40,8 @@ std::string square(int px, const char* fill) {
 }
 
 // "Room": a wall in view, a toy on a shelf that is off and out of view, a probe that refers to a
-// sprite and a template, and on a canvas a badge and a popup that is closed. Seven pictures in all.
+// sprite and a template, and on a canvas a badge, a popup that is closed and a sheet on a canvas of
+// its own that is switched off. Eight pictures in all.
 const char* kRoom = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
    "components": [{"type": "Camera", "orthographicSize": 5}]},
@@ -52,7 +55,13 @@ const char* kRoom = R"({"objects": [
       {"type": "Image", "sprite": "badge"}]},
     {"name": "Popup", "active": false, "components": [
       {"type": "RectTransform", "anchorMin": [0.75, 0.5], "anchorMax": [0.75, 0.5], "sizeDelta": [40, 40]},
-      {"type": "Image", "sprite": "panel"}]}]}
+      {"type": "Image", "sprite": "panel"}]},
+    {"name": "Sheet", "components": [
+      {"type": "RectTransform", "anchorMin": [0.4, 0.5], "anchorMax": [0.4, 0.5], "sizeDelta": [34, 34]},
+      {"type": "Canvas", "enabled": false}], "children": [
+      {"name": "Face", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Image", "sprite": "sheet"}]}]}]}
 ]})";
 
 const char* kSparkler = R"({"name": "Sparkler",
@@ -69,6 +78,7 @@ protected:
         writeContent("sprites/swap.svg", square(100, "#0000ff"));
         writeContent("sprites/badge.svg", square(60, "#ffff00"));
         writeContent("sprites/panel.svg", square(80, "#00ffff"));
+        writeContent("sprites/sheet.svg", square(80, "#ffff00"));
         writeContent("sprites/star.svg", square(50, "#ffffff"));
         writeContent("sprites/spark.svg", square(40, "#ff00ff"));
         writeContent("templates/Sparkler.json", kSparkler);
@@ -120,7 +130,7 @@ TEST_F(PreloadTest, AnAsynchronousLoadMakesThePicturesBeforeTheSceneIsShown) {
     ASSERT_TRUE(op->isDone);
     EXPECT_FALSE(op->failed);
     EXPECT_EQ(SceneManager::activeScene()->name(), "Room");
-    EXPECT_EQ(Graphics::rasterisations() - before, 7) << "every picture of the room, once";
+    EXPECT_EQ(Graphics::rasterisations() - before, 8) << "every picture of the room, once";
     const long loaded = Graphics::rasterisations();
     showEverything();
     EXPECT_EQ(Graphics::rasterisations(), loaded) << "nothing is rasterised once the room runs";
@@ -200,28 +210,47 @@ TEST_F(PreloadTest, ASynchronousLoadHasItsPicturesBeforeItsFirstFrame) {
 
 // What the first frame of a scene shown at once does not show (a closed popup) is made after it,
 // by the workers; a popup opened right after that frame, before they are done, is whole at once.
+// A popup closed at the start (its object off, or on a canvas switched off) is made after the
+// first frame, and opened at once it is whole all the same.
 TEST_F(PreloadTest, AClosedPopupIsMadeAfterTheFirstFrameAndWholeWhenOpenedAtOnce) {
-    const Rgba8 kCyan{0, 255, 255, 255};
-    for (bool openAtOnce : {true, false}) {
-        SCOPED_TRACE(openAtOnce ? "opened right after the first frame" : "opened once the rest has come");
-        frame();
-        SceneManager::loadScene("Room");
-        engine.step(1.f / 60.f);
-        camera = Camera::main();
-        const long loaded = Graphics::rasterisations();
-        Graphics::renderFrame();
-        EXPECT_EQ(Graphics::rasterisations(), loaded) << "the first frame had its pictures";
-        if (!openAtOnce) frame();  // the rest of the pictures come in
-        const long before = Graphics::rasterisations();
-        SceneManager::activeScene()->find("Hud")->transform().find("Popup")->gameObject().setActive(true);
-        Graphics::renderFrame();
-        for (auto [x, y] : {std::pair{150.f, 50.f}, {132.f, 32.f}, {168.f, 68.f}, {132.f, 68.f}, {168.f, 32.f}})
-            EXPECT_TRUE(near(atScreen(x, y), kCyan)) << x << "," << y;
-        EXPECT_EQ(Graphics::rasterisations(), before + (openAtOnce ? 1 : 0))
-            << "made there and then only when the first frame's pictures were all there was";
-        SceneManager::loadScene("Other");
-        engine.step(1.f / 60.f);
-    }
+    const Rgba8 kCyan{0, 255, 255, 255}, kYellow{255, 255, 0, 255};
+    struct Case {
+        const char* how;
+        std::function<void(Scene&)> open;
+        float x, y, half;
+        Rgba8 colour;
+    };
+    const Case cases[] = {
+        {"its object off", [](Scene& s) { s.find("Hud")->transform().find("Popup")->gameObject().setActive(true); }, 150, 50,
+         18, kCyan},
+        {"on a canvas switched off",
+         [](Scene& s) { s.find("Hud")->transform().find("Sheet")->gameObject().getComponent<Canvas>()->setEnabled(true); }, 80,
+         50, 15, kYellow},
+    };
+    for (const Case& c : cases)
+        for (bool openAtOnce : {true, false}) {
+            SCOPED_TRACE(std::string(c.how) + (openAtOnce ? ", opened right after the first frame" : ", opened once the rest has come"));
+            std::string err;
+            ASSERT_TRUE(Graphics::openOffscreen(200, 100, err)) << err;  // no picture kept from the case before
+            frame();
+            SceneManager::loadScene("Room");
+            engine.step(1.f / 60.f);
+            camera = Camera::main();
+            const long loaded = Graphics::rasterisations();
+            Graphics::renderFrame();
+            EXPECT_EQ(Graphics::rasterisations(), loaded) << "the first frame had its pictures";
+            EXPECT_FALSE(near(atScreen(c.x, c.y), c.colour)) << "closed";
+            if (!openAtOnce) frame();  // the rest of the pictures come in
+            const long before = Graphics::rasterisations();
+            c.open(*SceneManager::activeScene());
+            Graphics::renderFrame();
+            for (auto [dx, dy] : {std::pair{0.f, 0.f}, {-c.half, -c.half}, {c.half, c.half}, {-c.half, c.half}, {c.half, -c.half}})
+                EXPECT_TRUE(near(atScreen(c.x + dx, c.y + dy), c.colour)) << c.x + dx << "," << c.y + dy;
+            EXPECT_EQ(Graphics::rasterisations(), before + (openAtOnce ? 1 : 0))
+                << "made there and then only when the first frame's pictures were all there was";
+            SceneManager::loadScene("Other");
+            engine.step(1.f / 60.f);
+        }
 }
 
 TEST_F(PreloadTest, ASpriteThatCannotBeDrawnDoesNotStopTheLoad) {
