@@ -124,7 +124,7 @@ void DrawList::replay(SdlCanvas& canvas) const {
     canvas.setSpace(Affine{});
     std::vector<SdlCanvas::SpriteUse> uses;
     for (const Cmd& c : cmds_)
-        if (c.kind == Kind::Sprite) uses.push_back({c.sprite, c.m, c.size, c.uv0, c.uv1, c.localPerPixel});
+        if (c.kind == Kind::Sprite) uses.push_back({c.sprite, c.m, c.size, c.uv0, c.uv1, c.localPerPixel, true, c.a});
     canvas.prepare(uses);
     for (const Cmd& c : cmds_) {
         switch (c.kind) {

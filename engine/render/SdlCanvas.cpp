@@ -691,8 +691,34 @@ float SdlCanvas::spriteFactor(const Sprite& sprite, const Affine& m, Vec2 size, 
 }
 
 void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
-    // Sizes of pictures already shown take their own course (a size that changes uses buckets).
-    if (PreloadId id = makeBatch(uses, true, rasterWorkers(), nullptr)) finishPreload(id);
+    // Sizes of pictures already shown take their own course (a size that changes uses buckets);
+    // what lies wholly outside the output is not drawn at all.
+    const SDL_Rect out = outputClip();
+    std::vector<SpriteUse> shown;
+    shown.reserve(uses.size());
+    for (const SpriteUse& u : uses)
+        if (!outside(u.xf, u.localMin, u.localSize, out)) shown.push_back(u);
+    if (PreloadId id = makeBatch(shown, true, rasterWorkers(), nullptr)) finishPreload(id);
+}
+
+SDL_Rect SdlCanvas::outputClip() const {
+    if (outW_ <= 0 || outH_ <= 0) return {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};  // no frame drawn yet: anywhere
+    SDL_Rect r{0, 0, outW_, outH_};
+    if (clipOn_) SDL_IntersectRect(&r, &clip_, &r);
+    return r;
+}
+
+bool SdlCanvas::outside(const Affine& m, Vec2 a, Vec2 size, const SDL_Rect& r) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 p : {a, Vec2{a.x + size.x, a.y}, Vec2{a.x, a.y + size.y}, Vec2{a.x + size.x, a.y + size.y}}) {
+        Vec3 q = m.apply({p.x, p.y, 0});
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    // A pixel of slack on every side: copies round their edges.
+    return x1 < float(r.x - 1) || x0 > float(r.x + r.w + 1) || y1 < float(r.y - 1) || y0 > float(r.y + r.h + 1);
 }
 
 bool SdlCanvas::stretchedSize(const Sprite& sprite, const Affine& m, Vec2 size, Vec2 uv0, Vec2 uv1, float localPerPixel,
@@ -804,8 +830,9 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
             batch->jobs.push_back(std::move(j));
             shownBy.emplace_back();
         }
-        // A picture drawn more than once belongs to the first frame when any of its draws does.
-        if (u.firstFrame) {
+        // A picture drawn more than once belongs to the first frame when any of its draws does;
+        // a draw wholly outside the first view (a bar slid off the screen) does not.
+        if (u.firstFrame && (!firstView || partInView(u, w, h, {0, 0, w, h}, *firstView))) {
             batch->jobs[k]->firstFrame = true;
             shownBy[k].push_back(&u);
         }
@@ -1069,6 +1096,7 @@ void SdlCanvas::drawSpriteRegion(const Sprite& sprite, const Affine& xf, Vec2 a,
         return;
     }
     if (sprite.file().empty()) return;
+    if (outside(m, a, size, outputClip())) return;  // nothing to show: not even worth its picture
     float factor = spriteFactor(sprite, m, size, uv0, uv1, localPerPixel);
     if (!(factor > 0)) return;
     std::pair<int, int> stretched;

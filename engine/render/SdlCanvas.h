@@ -145,6 +145,10 @@ private:
 
     // `stretched`: the exact pixel size of a picture drawn stretched (see stretchedSize), or null.
     Picture* raster(const Sprite& s, float outputPixelsPerSpritePixel, const std::pair<int, int>* stretched = nullptr);
+    // The output pixels draws may touch (the clip, if any), and whether the local rectangle
+    // (a, size) placed by `m` lies wholly outside `r`.
+    SDL_Rect outputClip() const;
+    static bool outside(const Affine& m, Vec2 a, Vec2 size, const SDL_Rect& r);
     bool loadSource(const Sprite& s, SpriteRasters& e);
     SDL_Surface* rasteriseSurface(SpriteRasters& e, int w, int h);
     // knownOpaque: 1 or 0 when the caller knows, -1 to look.

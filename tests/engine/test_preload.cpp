@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace eng;
 using namespace rtest;
@@ -40,8 +41,8 @@ std::string square(int px, const char* fill) {
 }
 
 // "Room": a wall in view, a toy on a shelf that is off and out of view, a probe that refers to a
-// sprite and a template, and on a canvas a badge, a popup that is closed and a sheet on a canvas of
-// its own that is switched off. Eight pictures in all.
+// sprite and a template, and on a canvas a badge, a popup that is closed, a sheet on a canvas of
+// its own that is switched off and a tab off the screen. Nine pictures in all.
 const char* kRoom = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
    "components": [{"type": "Camera", "orthographicSize": 5}]},
@@ -61,7 +62,10 @@ const char* kRoom = R"({"objects": [
       {"type": "Canvas", "enabled": false}], "children": [
       {"name": "Face", "components": [
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-        {"type": "Image", "sprite": "sheet"}]}]}]}
+        {"type": "Image", "sprite": "sheet"}]}]},
+    {"name": "Tab", "components": [
+      {"type": "RectTransform", "anchorMin": [1.5, 0.5], "anchorMax": [1.5, 0.5], "sizeDelta": [30, 30]},
+      {"type": "Image", "sprite": "tab"}]}]}
 ]})";
 
 const char* kSparkler = R"({"name": "Sparkler",
@@ -79,6 +83,7 @@ protected:
         writeContent("sprites/badge.svg", square(60, "#ffff00"));
         writeContent("sprites/panel.svg", square(80, "#00ffff"));
         writeContent("sprites/sheet.svg", square(80, "#ffff00"));
+        writeContent("sprites/tab.svg", square(80, "#ff00ff"));
         writeContent("sprites/star.svg", square(50, "#ffffff"));
         writeContent("sprites/spark.svg", square(40, "#ff00ff"));
         writeContent("templates/Sparkler.json", kSparkler);
@@ -130,7 +135,7 @@ TEST_F(PreloadTest, AnAsynchronousLoadMakesThePicturesBeforeTheSceneIsShown) {
     ASSERT_TRUE(op->isDone);
     EXPECT_FALSE(op->failed);
     EXPECT_EQ(SceneManager::activeScene()->name(), "Room");
-    EXPECT_EQ(Graphics::rasterisations() - before, 8) << "every picture of the room, once";
+    EXPECT_EQ(Graphics::rasterisations() - before, 9) << "every picture of the room, once";
     const long loaded = Graphics::rasterisations();
     showEverything();
     EXPECT_EQ(Graphics::rasterisations(), loaded) << "nothing is rasterised once the room runs";
@@ -210,8 +215,8 @@ TEST_F(PreloadTest, ASynchronousLoadHasItsPicturesBeforeItsFirstFrame) {
 
 // What the first frame of a scene shown at once does not show (a closed popup) is made after it,
 // by the workers; a popup opened right after that frame, before they are done, is whole at once.
-// A popup closed at the start (its object off, or on a canvas switched off) is made after the
-// first frame, and opened at once it is whole all the same.
+// A popup closed at the start (its object off, on a canvas switched off, or off the screen) is made
+// after the first frame, and opened at once it is whole all the same.
 TEST_F(PreloadTest, AClosedPopupIsMadeAfterTheFirstFrameAndWholeWhenOpenedAtOnce) {
     const Rgba8 kCyan{0, 255, 255, 255}, kYellow{255, 255, 0, 255};
     struct Case {
@@ -226,6 +231,12 @@ TEST_F(PreloadTest, AClosedPopupIsMadeAfterTheFirstFrameAndWholeWhenOpenedAtOnce
         {"on a canvas switched off",
          [](Scene& s) { s.find("Hud")->transform().find("Sheet")->gameObject().getComponent<Canvas>()->setEnabled(true); }, 80,
          50, 15, kYellow},
+        {"off the screen",
+         [](Scene& s) {
+             auto* rt = s.find("Hud")->transform().find("Tab")->gameObject().getComponent<RectTransform>();
+             rt->anchorMin = rt->anchorMax = {0.25f, 0.25f};
+         },
+         50, 25, 13, Rgba8{255, 0, 255, 255}},
     };
     for (const Case& c : cases)
         for (bool openAtOnce : {true, false}) {
