@@ -102,6 +102,18 @@ protected:
         camera = Camera::main();  // at() looks through the camera of the scene shown
         Graphics::renderFrame();
     }
+    // "Room" loaded at once and its first frame drawn, which rasterises nothing: the pictures made
+    // by then.
+    long firstFrameOfRoom() {
+        frame();
+        SceneManager::loadScene("Room");
+        engine.step(1.f / 60.f);
+        camera = Camera::main();
+        const long loaded = Graphics::rasterisations();
+        Graphics::renderFrame();
+        EXPECT_EQ(Graphics::rasterisations(), loaded) << "the first frame had its pictures";
+        return loaded;
+    }
     // Everything the room can show once it runs: its first frame, the toy in view, the sprite
     // swapped in, the template placed and its particles.
     void showEverything() {
@@ -196,13 +208,7 @@ TEST_F(PreloadTest, APreloadedSceneIsTheOneALaterLoadShows) {
 }
 
 TEST_F(PreloadTest, ASynchronousLoadHasItsPicturesBeforeItsFirstFrame) {
-    frame();
-    SceneManager::loadScene("Room");
-    engine.step(1.f / 60.f);
-    camera = Camera::main();
-    const long loaded = Graphics::rasterisations();
-    Graphics::renderFrame();
-    EXPECT_EQ(Graphics::rasterisations(), loaded);
+    const long loaded = firstFrameOfRoom();
     EXPECT_TRUE(near(at({0, 0}), kRed));
     // The pictures the first frame does not show (the toy off and out of view, the template, the
     // sprite only referred to) come after it, and then the room has them all.
@@ -243,13 +249,7 @@ TEST_F(PreloadTest, AClosedPopupIsMadeAfterTheFirstFrameAndWholeWhenOpenedAtOnce
             SCOPED_TRACE(std::string(c.how) + (openAtOnce ? ", opened right after the first frame" : ", opened once the rest has come"));
             std::string err;
             ASSERT_TRUE(Graphics::openOffscreen(200, 100, err)) << err;  // no picture kept from the case before
-            frame();
-            SceneManager::loadScene("Room");
-            engine.step(1.f / 60.f);
-            camera = Camera::main();
-            const long loaded = Graphics::rasterisations();
-            Graphics::renderFrame();
-            EXPECT_EQ(Graphics::rasterisations(), loaded) << "the first frame had its pictures";
+            firstFrameOfRoom();
             EXPECT_FALSE(near(atScreen(c.x, c.y), c.colour)) << "closed";
             if (!openAtOnce) frame();  // the rest of the pictures come in
             const long before = Graphics::rasterisations();
