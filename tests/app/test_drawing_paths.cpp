@@ -232,6 +232,32 @@ TEST(DrawingPaths, TheFirstRoomLoadedWhileTheWindowOpensLooksTheSame) {
     expectSamePicture(1280, 720, [] { loadScene("Home"); }, 2, Path::WindowOpenedLate);
 }
 
+// With no display the window asked for cannot open: the game hears why when it opens it (after its
+// first scene has loaded) and nothing is left open.
+TEST(DrawingPaths, AWindowWithNoDisplaySaysSoWhenItOpens) {
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<std::string, bool>{v ? v : "", v != nullptr};
+    };
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::pair<std::string, bool> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = keep(names[i]);
+        unsetenv(names[i]);
+    }
+    std::string err;
+    EXPECT_TRUE(Graphics::openWindow(320, 180, "no display", err)) << err;
+    EXPECT_TRUE(Graphics::windowed()) << "asked for, not open yet";
+    EXPECT_FALSE(Graphics::finishOpening(err));
+    EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
+    EXPECT_FALSE(Graphics::isOpen());
+    EXPECT_FALSE(Graphics::windowed());
+    Graphics::renderFrame();  // draws nothing, and does not fail
+    Graphics::close();
+    for (int i = 0; i < 3; ++i)
+        if (saved[i].second) setenv(names[i], saved[i].first.c_str(), 1);
+}
+
 // A picture larger than a texture may be is drawn in tiles, without seams or shifts, both as a
 // plain copy running past the view's edges and turned.
 TEST(DrawingPaths, TiledPicturesMatchWholeOnes) {
