@@ -832,7 +832,7 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
         }
         // A picture drawn more than once belongs to the first frame when any of its draws does;
         // a draw wholly outside the first view (a bar slid off the screen) does not.
-        if (u.firstFrame && (!firstView || partInView(u, w, h, {0, 0, w, h}, *firstView))) {
+        if (u.firstFrame && (!firstView || !outside(u.xf, u.localMin, u.localSize, *firstView))) {
             batch->jobs[k]->firstFrame = true;
             shownBy[k].push_back(&u);
         }
