@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/Script.h"
 #include "engine/core/Engine.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/StateDump.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 #include "engine/tween/Tween.h"
@@ -434,13 +436,31 @@ struct TimingsReport {
     }
 };
 
-int run(const Options& o) {
+struct Closer {
+    ~Closer() { eng::Graphics::close(); }
+};
+
+// What a run owns, in the order it is made (and unmade in the reverse). On the heap: in the
+// browser the frames go on after run() has been left without unwinding (platform::runFrames).
+struct Session {
+    explicit Session(const Options& opts) : o(opts), report{opts.timings} {}
+    Options o;
+    TimingsReport report;
+    TempDataDir tempData;
+    eng::Engine engine;
+    SettingsSaver saver;
+    Closer closer;
+    std::optional<Host> host;
+};
+
+int run(const Options& opts) {
     timings().haveLoaded = timings().haveFirst = false;
     timings().frames = 0;
-    timings().report = o.timings;
+    timings().report = opts.timings;
     timings().lastScene = nullptr;
     timings().changedTo.clear();
-    TimingsReport report{o.timings};
+    auto session = std::make_shared<Session>(opts);
+    const Options& o = session->o;
     Script script;
     std::string err;
     if (!o.script.empty() && !loadScript(o.script, script, err)) {
@@ -450,7 +470,8 @@ int run(const Options& o) {
     // A headless run never reads or writes the player's own settings: without --data-dir it gets a
     // fresh store of its own, so a test cannot spoil the game and a script's result never depends
     // on what the person's game has stored.
-    TempDataDir tempData;
+    TempDataDir& tempData = session->tempData;
+    eng::platform::start();
     if (!o.dataDir.empty()) {
         eng::Settings::setDataDir(o.dataDir);
     } else if (o.headless) {
@@ -465,22 +486,19 @@ int run(const Options& o) {
     eng::Device::setVibrateHandler(shakeCamera);
     // Only a window run opens addresses on the desktop; headless runs record and log them.
     eng::Device::setUrlOpener(o.headless ? nullptr : std::function<void(const std::string&)>(eng::Device::desktopOpener));
+    eng::platform::connectDevice(!o.headless);  // the browser's own opener and vibration there
     eng::AudioSystem::setBackendPreference(o.headless ? eng::AudioSystem::Backend::Silent : eng::AudioSystem::Backend::Mixer);
     eng::Random::seed(o.seed);
     failures() = LoadFailures{};
     g_quitRequested = false;
 
-    eng::Engine engine;
-    SettingsSaver saver;
+    eng::Engine& engine = session->engine;
     bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
                              : eng::Graphics::openWindow(o.width, o.height, "Pretend Play", err);
     if (!opened) {
         std::cerr << "pretend-play: " << err << (o.headless ? "" : " (try --headless)") << "\n";
         return 1;
     }
-    struct Closer {
-        ~Closer() { eng::Graphics::close(); }
-    } closer;
     if (o.hasSafeArea) eng::Screen::setSafeArea(o.safeArea);
 
     eng::SceneManager::setFailureHandler([headless = o.headless](const std::string& name, const std::string& error) {
@@ -513,7 +531,7 @@ int run(const Options& o) {
         return 1;
     }
 
-    Host host(engine, o);
+    Host& host = session->host.emplace(engine, o);
     if (!o.script.empty()) {
         ScriptResult r = runScript(script, host, err);
         if (r == ScriptResult::ScriptError) {
@@ -540,40 +558,29 @@ int run(const Options& o) {
         if (o.quitAfterScript) return 0;
         written = true;
     }
-    // A frame every 1/60 s at most. A frame that shows nothing new is not drawn, and the loop then
-    // sleeps until an input arrives or the next frame is due instead of spinning.
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::microseconds(16667);
-    auto last = Clock::now();
-    const auto started = last;
-    auto due = last + period;
-    while (!g_quitRequested && !eng::Device::quitRequested() && eng::Graphics::pumpEvents()) {
+    const auto started = std::chrono::steady_clock::now();
+    eng::platform::runFrames([session](float dt) {
+        eng::platform::FrameResult r;
+        eng::Engine& engine = session->engine;
+        if (g_quitRequested || eng::Device::quitRequested() || !eng::Graphics::pumpEvents()) {
+            r.run = false;
+            return r;
+        }
+        using Clock = std::chrono::steady_clock;
         auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
+        eng::platform::beginFrame();
         const uint64_t scenes = eng::SceneManager::activations();
         engine.step(std::clamp(dt, 0.f, 0.1f));
         auto stepped = Clock::now();
         // A scene that came in at the end of this step is shown once it has run: the next frame,
         // due at once.
-        bool sceneCame = eng::SceneManager::activations() != scenes;
-        bool drew = !sceneCame && eng::Graphics::renderFrameIfChanged();
+        r.dueAtOnce = eng::SceneManager::activations() != scenes;
+        r.drew = !r.dueAtOnce && eng::Graphics::renderFrameIfChanged();
         timings().afterDraw();
         timings().frame(now, stepped, Clock::now());
-        if (sceneCame) {
-            due = Clock::now() + period;
-            continue;
-        }
-        now = Clock::now();
-        if (now < due) {
-            int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
-            if (drew)
-                SDL_Delay(Uint32(ms));  // an animating room: one frame per period
-            else
-                eng::Graphics::waitForEvent(ms);  // a still room: a touch wakes it at once
-        }
-        due = std::max(due + period, Clock::now());
-    }
+        return r;
+    });
+    using Clock = std::chrono::steady_clock;
     double played = std::chrono::duration<double>(Clock::now() - started).count();
     eng::Log::info("window: " + std::to_string(eng::Graphics::framesDrawn()) + " frames drawn in " +
                    std::to_string(int(played * 10) / 10.0).substr(0, 5) + " s");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -155,9 +156,18 @@ void tidyNumbers(Json& j) {
         float f = static_cast<float>(d);
         if (static_cast<double>(f) != d) return;  // a true double: leave it
         char buf[64];
+#if defined(__cpp_lib_to_chars)
         auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
         if (res.ec != std::errc()) return;
         *res.ptr = '\0';
+#else
+        // A standard library without floating-point to_chars (libc++ 13): the fewest significant
+        // digits that read back as the same float (at most 9 do).
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+            if (std::strtof(buf, nullptr) == f) break;
+        }
+#endif
         j = std::strtod(buf, nullptr);
     } else if (j.is_array() || j.is_object()) {
         for (auto& e : j) tidyNumbers(e);
@@ -215,8 +225,7 @@ Json StateDump::build() {
     return out;
 }
 
-bool StateDump::writeFile(const std::string& path, std::string& error) {
-    std::string text;
+bool StateDump::text(std::string& text, std::string& error) {
     try {
         // Invalid UTF-8 in names or log lines is replaced rather than failing the whole dump.
         text = build().dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -224,6 +233,12 @@ bool StateDump::writeFile(const std::string& path, std::string& error) {
         error = "state dump: " + std::string(e.what());
         return false;
     }
+    return true;
+}
+
+bool StateDump::writeFile(const std::string& path, std::string& error) {
+    std::string text;
+    if (!StateDump::text(text, error)) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = path + ": cannot be written";

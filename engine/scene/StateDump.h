@@ -15,6 +15,8 @@ public:
     // The keys the dump writes itself ("scene", "objects", ...) cannot be replaced.
     static void registerSection(const std::string& key, std::function<Json()> read);
     static Json build();
+    // The dump as the file holds it (JSON text).
+    static bool text(std::string& text, std::string& error);
     static bool writeFile(const std::string& path, std::string& error);
     // Object paths as the dump writes them ("Shelf/Point1", repeated sibling names get "[i]").
     static std::string pathOf(const GameObject& obj);

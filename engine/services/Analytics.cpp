@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/StateDump.h"
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
@@ -110,6 +111,8 @@ void JsonLinesAnalytics::send(nlohmann::ordered_json event) {
         warned_ = true;  // once: an unwritable folder must not flood the log
         Log::warning("analytics: cannot write " + f.string());
     }
+    out.close();
+    platform::persistFiles();  // the browser keeps the folder in its own storage
 }
 
 void JsonLinesAnalytics::initialize() { send(stamped("initialize")); }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -250,6 +251,7 @@ bool Settings::save(std::string* error) {
     }
     dirty_ = false;
     lastSaveError_.clear();
+    platform::persistFiles();  // the browser keeps the folder in its own storage
     return true;
 }
 

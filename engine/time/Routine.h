@@ -6,10 +6,11 @@
 //
 // A routine is bound to the component that starts it: it stops (is destroyed without resuming)
 // when that component's object is deactivated or destroyed. Waits run in game time.
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/time/CoroutineCompat.h"
 
 namespace eng {
 
@@ -19,13 +20,13 @@ public:
         float resumeAt = 0;      // game time
         long resumeFrame = -1;   // frame number; -1: by time
         std::function<bool()> until;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
