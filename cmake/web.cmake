@@ -46,7 +46,7 @@ function(pp_web_program target)
     # SDL2's own JavaScript calls these (audio resumed on the first gesture, callbacks from JS);
     # a self-built SDL2 has to ask for them. From a file: CMake would eat the dollar signs.
     "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PP_WEB_DIR}/library-funcs.json"
-    "SHELL:-sEXPORTED_FUNCTIONS=['_main','_pp_web_hidden','_pp_web_dump']"
+    "SHELL:-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pp_web_hidden','_pp_web_dump','_pp_web_ui_rect','_pp_web_world_to_page']"
     "SHELL:-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']"
     "SHELL:--pre-js ${PP_WEB_DIR}/platform.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"

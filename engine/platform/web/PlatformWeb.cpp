@@ -13,12 +13,14 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateDump.h"
 #include "engine/services/Device.h"
 #include "engine/services/Screen.h"
 #include "engine/services/Settings.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng::platform {
 namespace {
@@ -163,6 +165,37 @@ EMSCRIPTEN_KEEPALIVE const char* pp_web_dump() {
     std::string error;
     if (!eng::StateDump::text(text, error)) text = nlohmann::json{{"error", error}}.dump();
     return text.c_str();
+}
+
+// The test handle's uiRect(path) and worldToPage(x, y): where a UI element, or a world point, is
+// on the page, in CSS pixels from the top left ({"x","y","w","h"}; "null" for a hidden element).
+namespace {
+eng::Vec2 screenToPage(eng::Vec2 p) {
+    // Screen pixels (the game's view, from its lower left) to the canvas's own pixels, to CSS pixels.
+    const eng::Rect v = eng::Graphics::gameView();
+    const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
+    return {float((v.x + p.x) / ratio), float((v.y + v.h - p.y) / ratio)};
+}
+std::string pageText;
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE const char* pp_web_ui_rect(const char* path) {
+    eng::GameObject* obj = eng::SceneManager::activeScene() ? eng::SceneManager::activeScene()->find(path) : nullptr;
+    if (!obj) obj = eng::SceneManager::persistentScene().find(path);
+    eng::Rect r;
+    if (!obj || !eng::Ui::screenRectOf(*obj, r)) return "null";
+    eng::Vec2 a = screenToPage({r.x, r.y + r.h}), b = screenToPage({r.x + r.w, r.y});
+    pageText = nlohmann::json{{"x", a.x}, {"y", a.y}, {"w", b.x - a.x}, {"h", b.y - a.y}}.dump();
+    return pageText.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pp_web_world_to_page(float x, float y) {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return "null";
+    eng::Vec3 s = cam->worldToScreenPoint({x, y, 0});
+    eng::Vec2 p = screenToPage({s.x, s.y});
+    pageText = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
+    return pageText.c_str();
 }
 
 }  // extern "C"

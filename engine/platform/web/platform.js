@@ -15,11 +15,14 @@ Module.pp = (function () {
 
   // ---- storage: the data folder lives in IndexedDB ------------------------------------------
   var syncing = false, syncAgain = false;
+  pp.syncs = 0;  // copies to storage finished
+  pp.storageBusy = function () { return syncing; };
   pp.persist = function () {
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
+      pp.syncs++;
       if (err) console.warn('pretend-play: storage not written', err);
       if (syncAgain) { syncAgain = false; pp.persist(); }
     });
@@ -129,7 +132,17 @@ Module.pp = (function () {
   window.pretendPlay = {
     dump: function () { return UTF8ToString(Module._pp_web_dump()); },
     scene: function () { return pp.scene; },
+    uiRect: function (path) {
+      var p = allocateUTF8(path);
+      try { return JSON.parse(UTF8ToString(Module._pp_web_ui_rect(p))); } finally { _free(p); }
+    },
+    worldToPage: function (x, y) { return JSON.parse(UTF8ToString(Module._pp_web_world_to_page(x, y))); },
     firstFrameAt: function () { return pp.firstFrameAt; },
+    // The data folder: a file's text as the game wrote it, and whether a copy to storage is running.
+    storedFile: function (name) {
+      try { return FS.readFile(pp.dataDir + '/' + name, { encoding: 'utf8' }); } catch (e) { return null; }
+    },
+    storage: function () { return { busy: pp.storageBusy(), syncs: pp.syncs }; },
     renderer: function () {
       var gl = Module.ctx;
       if (!gl) return null;
