@@ -147,7 +147,10 @@ class Browser:
         self.send("Page.navigate", url=url)
 
     def reload(self):
+        """Reloads the page and returns once the new one has replaced it (not its old self)."""
+        self.evaluate("window.__ppOldPage = true")
         self.send("Page.reload", ignoreCache=False)
+        self.wait_for("!window.__ppOldPage", 60, "the page to reload")
 
     def screenshot(self):
         """The page's picture as PNG bytes."""

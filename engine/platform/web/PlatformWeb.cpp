@@ -39,10 +39,12 @@ void oneFrame() {
     auto& f = frameFunction();
     if (!f) return;
     FrameResult r = f(dt);
-    static bool firstTold = false;
-    if (!firstTold && Graphics::framesDrawn() > 0) {
-        firstTold = true;
-        EM_ASM({ Module.pp.firstFrameAt = performance.now(); });
+    // The frames drawn so far, for the page (its cover goes at the first) and the test handle.
+    static long told = 0;
+    if (const long drawn = Graphics::framesDrawn(); drawn != told) {
+        if (told == 0) EM_ASM({ Module.pp.firstFrameAt = performance.now(); });
+        told = drawn;
+        EM_ASM({ Module.pp.framesDrawn = $0; }, int(drawn));
     }
     if (!r.run) {
         // The game asked to end (the title's "leave the game?"): a page cannot close itself, so it

@@ -138,6 +138,7 @@ Module.pp = (function () {
     },
     worldToPage: function (x, y) { return JSON.parse(UTF8ToString(Module._pp_web_world_to_page(x, y))); },
     firstFrameAt: function () { return pp.firstFrameAt; },
+    framesDrawn: function () { return pp.framesDrawn || 0; },
     // The data folder: a file's text as the game wrote it, and whether a copy to storage is running.
     storedFile: function (name) {
       try { return FS.readFile(pp.dataDir + '/' + name, { encoding: 'utf8' }); } catch (e) { return null; }
