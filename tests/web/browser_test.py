@@ -7,7 +7,7 @@ Serves DIR (tools/web/build-site's folder) on a free port of 127.0.0.1, drives C
 DevTools protocol (tests/web/browser.py) and checks, in order: the title shows and looks like the
 desktop's headless screenshot of the same scene and size; WebGL draws it (the renderer is not
 null); a touch on the play button leads to "Home"; a drag carries an item; the music switch stays
-off after a reload; with the server stopped, a reload still plays (the service worker's copy).
+off after a reload (and the browser's back button closes the settings, then goes to the title); with the server stopped, a reload still plays (the service worker's copy).
 Ends with one line, "browser test: passed ..." or "browser test: FAILED ...". Pictures and the
 page's log are kept in --out for a look.
 """
@@ -214,6 +214,13 @@ def steps(b, server, desktop_png, out, notes):
     b.wait_for("(function(){var t = pretendPlay.storedFile('settings.json');"
                "return t && JSON.parse(t).ints.Music === 0 && !pretendPlay.storage().busy "
                "&& pretendPlay.storage().syncs > 0;})()", 10, "the music setting stored")
+    # The browser's back button is the game's back key: it closes the popup, then leaves the room.
+    b.evaluate("history.back()")
+    time.sleep(0.6)
+    b.evaluate("history.back()")
+    wait_scene(b, "Start", 30)
+    notes.append("back button to the title")
+
     b.reload()
     wait_scene(b, "Start", 60)
     music = dump(b)["settings"].get("Music")
