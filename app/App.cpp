@@ -442,12 +442,14 @@ struct Closer {
 
 // What a run owns, in the order it is made (and unmade in the reverse). On the heap: in the
 // browser the frames go on after run() has been left without unwinding (platform::runFrames).
+// The engine is made where run() makes it: its systems read the settings made before (the audio
+// back end).
 struct Session {
     explicit Session(const Options& opts) : o(opts), report{opts.timings} {}
     Options o;
     TimingsReport report;
     TempDataDir tempData;
-    eng::Engine engine;
+    std::optional<eng::Engine> engine;
     SettingsSaver saver;
     Closer closer;
     std::optional<Host> host;
@@ -492,7 +494,7 @@ int run(const Options& opts) {
     failures() = LoadFailures{};
     g_quitRequested = false;
 
-    eng::Engine& engine = session->engine;
+    eng::Engine& engine = session->engine.emplace();
     bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
                              : eng::Graphics::openWindow(o.width, o.height, "Pretend Play", err);
     if (!opened) {
@@ -561,7 +563,7 @@ int run(const Options& opts) {
     const auto started = std::chrono::steady_clock::now();
     eng::platform::runFrames([session](float dt) {
         eng::platform::FrameResult r;
-        eng::Engine& engine = session->engine;
+        eng::Engine& engine = *session->engine;
         if (g_quitRequested || eng::Device::quitRequested() || !eng::Graphics::pumpEvents()) {
             r.run = false;
             return r;

@@ -175,6 +175,8 @@ def steps(b, server, desktop_png, out, notes):
     renderer = b.evaluate("pretendPlay.renderer()")
     check(renderer, "no WebGL renderer: the page draws nothing")
     notes.append(f"renderer {renderer.split('(')[0].strip() or renderer}")
+    # The game opened its sound device (Web Audio; this browser lets it start without a gesture).
+    check(b.evaluate("!!(Module.SDL2 && Module.SDL2.audioContext)"), "the game opened no sound device")
     time.sleep(1.0)  # the desktop's picture is one second in
     web_png = b.screenshot()
     with open(os.path.join(out, "web-title.png"), "wb") as f:

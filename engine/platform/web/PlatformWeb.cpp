@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -71,8 +70,6 @@ void start() {
     char* dir = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(Module.pp.dataDir); }));
     Settings::setDataDir(dir);
     std::free(dir);
-    // Sounds made from recipes are rendered when first played, on the game's thread.
-    AudioClip::setRenderAhead(false);
 }
 
 void runFrames(std::function<FrameResult(float dt)> frame) {
