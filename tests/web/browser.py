@@ -18,6 +18,14 @@ import websocket
 CHROMIUM = os.environ.get("PP_CHROMIUM", "/usr/bin/chromium")
 
 
+def die_with_parent():
+    """For a child process: end it (SIGTERM) when the process that started it ends, however that
+    ends (a test killed at its time limit cannot run its clean-up)."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class BrowserError(RuntimeError):
     pass
 
@@ -36,7 +44,8 @@ class Browser:
                 f"--window-size={width},{height}", *extra_args, "about:blank"]
         try:
             self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, start_new_session=True)
+                                         stderr=subprocess.DEVNULL, start_new_session=True,
+                                         preexec_fn=die_with_parent)
             port = self._devtools_port()
             self.ws = websocket.create_connection(self._page_socket(port), timeout=60, suppress_origin=True)
             self.width, self.height = width, height

@@ -15,13 +15,14 @@ import argparse
 import base64
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, BrowserError  # noqa: E402
+from browser import Browser, BrowserError, die_with_parent  # noqa: E402
 
 W, H = 1280, 720
 
@@ -77,7 +78,7 @@ class Server:
         here = os.path.dirname(os.path.abspath(__file__))
         serve = os.path.join(here, "..", "..", "tools", "web", "serve.py")
         self.proc = subprocess.Popen(["/usr/bin/python3", serve, "--dir", site, "--port", "0", "--quiet"],
-                                     stdout=subprocess.PIPE, text=True)
+                                     stdout=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
         line = self.proc.stdout.readline().split()
         if len(line) < 2:
             self.stop()
@@ -238,6 +239,8 @@ def steps(b, server, desktop_png, out, notes):
 
 
 def main():
+    # Stopped from outside (a time limit, Ctrl-C): the clean-up still runs (the browser, the server).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
     ap.add_argument("--desktop", required=True)
@@ -248,7 +251,7 @@ def main():
     t0 = time.time()
     try:
         run(a, notes)
-    except (Failed, BrowserError) as e:
+    except (Failed, BrowserError, OSError) as e:
         print(f"browser test: FAILED: {e} (pictures and the page's log in {a.out})")
         return 1
     print(f"browser test: passed in {time.time() - t0:.0f} s ({'; '.join(notes)})")
