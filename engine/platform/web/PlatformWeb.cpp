@@ -38,6 +38,9 @@ void oneFrame() {
     auto& f = frameFunction();
     if (!f) return;
     FrameResult r = f(dt);
+    // The game's own share of the frame (its step and its drawing calls), for the benchmarks.
+    EM_ASM({ Module.pp.frameWorkMs += $0; Module.pp.frames++; },
+           std::chrono::duration<double, std::milli>(Clock::now() - now).count());
     // The frames drawn so far, for the page (its cover goes at the first) and the test handle.
     static long told = 0;
     if (const long drawn = Graphics::framesDrawn(); drawn != told) {

@@ -8,6 +8,8 @@ Module.pp = (function () {
     dataDir: '/home/web_user/.local/share/pretend-play',  // the settings' folder by default
     scene: '',
     firstFrameAt: 0,     // performance.now() of the first drawn frame
+    frames: 0,           // frames run, and the milliseconds the game's code took in them
+    frameWorkMs: 0,
     backPresses: 0,
     leaving: false,
     fullscreenTried: false,
@@ -139,6 +141,7 @@ Module.pp = (function () {
     worldToPage: function (x, y) { return JSON.parse(UTF8ToString(Module._pp_web_world_to_page(x, y))); },
     firstFrameAt: function () { return pp.firstFrameAt; },
     framesDrawn: function () { return pp.framesDrawn || 0; },
+    frameWork: function () { return { frames: pp.frames, ms: pp.frameWorkMs }; },
     // The data folder: a file's text as the game wrote it, and whether a copy to storage is running.
     storedFile: function (name) {
       try { return FS.readFile(pp.dataDir + '/' + name, { encoding: 'utf8' }); } catch (e) { return null; }
