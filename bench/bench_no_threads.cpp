@@ -3,6 +3,13 @@
 // loads it (a few milliseconds of each frame for uploads). Time: from the loading screen's start
 // to the room shown. Counters: the slices on the game's thread and the most one frame spent in
 // them (budget 50 ms), and the frames that went over it.
+//
+// On the 15-core build machine (Release, shared with other builds), 3 loads each: 1280 x 720 with
+// workers 565 ms, without 780 ms (159 slices over 7 frames, the most in one frame 41 ms, none
+// over the budget); 2400 x 1080 with workers 1589 ms, without 2022 ms (208 slices over 13 frames,
+// at most 45 ms, none over). Most of the time is the loading screen's own 5 s of game time run as
+// fast as frames go. In a window (Xvfb, llvmpipe) `--no-threads --timings` through the title
+// into "Home": 197 slices (pictures and sound recipes) over 11 frames, at most 42 ms in one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

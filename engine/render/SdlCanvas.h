@@ -7,7 +7,7 @@
 // Sprites are rasterised lazily at the exact pixel size they are drawn at and copied 1:1, so they
 // are crisp at any size. A large picture of which a scene's first frame shows only a part (a room's
 // wide background) is made in parts: the parts in view before that frame, the others on worker
-// threads after it; a part that is drawn before its worker has made it is made there and then, so
+// threads after it (without threads, Jobs: on the game's thread in slices of the frames); a part that is drawn before its worker has made it is made there and then, so
 // the picture never shows a hole. A sprite whose size changes from frame to frame (a scale tween) is drawn
 // meanwhile from a picture of the next size bucket up (eighth-octave steps, scaled down by at most
 // ~9%) and gets its exact picture once its size holds. Pictures larger than the renderer's largest
