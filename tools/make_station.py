@@ -88,8 +88,13 @@ cell = obj("Cell", (-8.3, -0.25), [comp(
     obj("Pocket", (-0.85, 0), [sprite(S + "cell_pocket", 8)]),
     obj("OpenShape", (-0.85, 0), [box(1.9, 3.4)], active=False),
     obj("ClosedShape", (1.55, 0), [box(2.9, 3.3)]),
-    obj("RedLamp", (1.0, 2.1), [sprite(S + "lamp_off", 2)], [obj("On", (0, 0), [sprite(S + "lamp_red", 3)], active=False)]),
-    obj("GreenLamp", (2.1, 2.1), [sprite(S + "lamp_off", 2)], [obj("On", (0, 0), [sprite(S + "lamp_green", 3)], active=False)]),
+    obj("RedLamp", (1.0, 2.1), [sprite(S + "lamp_off", 2), box(0.7, 0.7),
+                                comp("TapReaction", blink=["Room/Cell/RedLamp/Flash"], blinks=3, duration=0.9, punch=[0.12, 0.12], sound="beep")],
+        [obj("On", (0, 0), [sprite(S + "lamp_red", 3)], active=False),
+         obj("Flash", (0, 0), [sprite(S + "lamp_flash", 4)], active=False)]),
+    obj("GreenLamp", (2.1, 2.1), [sprite(S + "lamp_off", 2), box(0.7, 0.7),
+                                  comp("TapReaction", punch=[0.12, 0.12], duration=0.4, sound="beep")],
+        [obj("On", (0, 0), [sprite(S + "lamp_green", 3)], active=False)]),
 ])
 
 # ---------------- the puppet theatre: a curtain in front of a shelf of puppets ----------------
@@ -222,13 +227,23 @@ truck["components"][0]["color"] = [0.45, 0.45, 0.52, 1]
 truck["components"][2]["isAllowToDrag"] = False
 floor_items.append(truck)
 
+# ---------------- flames on the wall: a tap splashes one out, or a thing carried into it ----------------
+flames = obj("WallFlames", (0, 0), children=[
+    obj("WallFlame%d" % i, pos, [box(0.7, 0.9) | {"isTrigger": True},
+                                 comp("TapReaction", toggle=["Room/WallFlames/WallFlame%d/Flame" % i], backAfter=8,
+                                      blink=["Room/WallFlames/WallFlame%d/Splash" % i], blinks=1, duration=0.6,
+                                      sound="splash", answerCarried=True)],
+        [obj("Flame", (0, 0), [sprite(S + "wall_flame", 1)]),
+         obj("Splash", (0, 0), [sprite(S + "splash", 2)], active=False)])
+    for i, pos in enumerate([(7.4, 1.0), (5.6, 2.4), (11.3, 2.3)])])
+
 room = obj("Room", children=[
     obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
     obj("Floor", (2, -2.1), [box(23.6, 1.3, 0, -0.25)], tag="Ground"),
     obj("LeftStop", (-9.5, 0)),
     obj("RightStop", (13.5, 0)),
     cell, theatre, lockers, siren, badge_box, traffic, *tv, wall_shelf, table, donut_box,
-    *floor_items, badges, donuts,
+    *floor_items, badges, donuts, flames,
 ])
 
 for it in ITEMS:
