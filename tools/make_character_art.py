@@ -428,7 +428,7 @@ def template(name, c):
              "arrayOfDress": ["%s/Upper/Dress%d" % (N, i) for i in range(len(DRESS))],
              "arrayOfShoes": ["%s/Shoes%d" % (N, i) for i in range(len(SHOES))]},
             {"type": "CharacterLife", "blinkFace": "%s/Upper/FaceBlink" % N, "happyFace": "%s/Upper/FaceHappy" % N,
-             "happyVoice": "voice_%s_1" % name},
+             "happyVoice": "voice_%s_happy" % name},
         ],
         "children": [{"name": "Legs", "components": [{"type": "SpriteRenderer", "sprite": "characters/%s_legs" % name, "sortingOrder": 0}]}]
         + shoes_ + [{"name": "Upper",
@@ -463,6 +463,9 @@ def main():
         base, lines = VOICES[name]
         for i, syl in enumerate(lines):
             write(os.path.join(SND, "voice_%s_%d.json" % (name, i)), voice_recipe(base, syl))
+        # said when it is seated: a bright "mm-hm!" a little higher than its other lines
+        write(os.path.join(SND, "voice_%s_happy.json" % name),
+              voice_recipe(base * 1.15, [(1.0, 1.1, 0.1), (1.2, 1.55, 0.16)]))
         write(os.path.join(TPL, name.capitalize() + ".json"), template(name, c))
     write_arm_clips()
     for i in range(len(DRESS)):

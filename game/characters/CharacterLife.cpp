@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/characters/CharacterManager.h"
 #include "game/items/Interactable.h"
@@ -36,6 +37,11 @@ eng::Transform* seatOf(CharacterManager& c) {
 }
 }  // namespace
 
+bool CharacterLife::stillInHand(const eng::Ref<eng::GameObject>& item) const {
+    const eng::GameObject* g = item.get();
+    return g && ItemMover::selectedItem.get() != g && g->transform().isChildOf(&transform());
+}
+
 float CharacterLife::nextRandom() {
     seed_ = seed_ * 1664525u + 1013904223u;
     return float(seed_ >> 8) / float(1u << 24);
@@ -66,8 +72,19 @@ bool CharacterLife::looksPleased() const {
     return f && f->activeSelf();
 }
 
+// A face is drawn just in front of the body it lies on, on the body's layer: hidden, it missed
+// the re-layerings of the character (into the bar, onto a seat).
 void CharacterLife::showFace(eng::GameObject* face, bool on) {
-    if (face && face->activeSelf() != on) face->setActive(on);
+    if (!face || face->activeSelf() == on) return;
+    if (on) {
+        eng::Transform* body = face->transform().parent();
+        auto* under = body ? body->gameObject().getComponent<eng::SpriteRenderer>() : nullptr;
+        if (auto* sr = face->getComponent<eng::SpriteRenderer>(); sr && under) {
+            sr->sortingLayerName = under->sortingLayerName;
+            sr->sortingOrder = under->sortingOrder + 1;
+        }
+    }
+    face->setActive(on);
 }
 
 eng::Routine CharacterLife::blinking() {
@@ -127,10 +144,12 @@ eng::Routine CharacterLife::useInHand(eng::Ref<eng::GameObject> itemRef) {
     // Whatever ends this use, the item is whole again and can be taken: an eaten one goes back
     // where it started, a sipped or played one stays in the hand as it was.
     const bool eats = use->use == HandUseKind::eat;
-    auto hold = std::make_shared<activity::DragHold>(it);
-    activity::Finally restore([itRef, scale, rot, eats] {
+    eng::Ref<eng::Transform> mine(&transform());
+    activity::Finally restore([itRef, mine, scale, rot, eats] {
         Interactable* i = itRef.get();
-        if (!i) return;
+        eng::Transform* me = mine.get();
+        // Taken back mid-use: the carry has it (and has set its size and turn); nothing to undo.
+        if (!i || !me || ItemMover::selectedItem.get() == &i->gameObject() || !i->transform().isChildOf(me)) return;
         eng::Tweens::killAll(&i->transform(), false);
         if (eats) {
             i->ResetMe();
@@ -152,20 +171,21 @@ eng::Routine CharacterLife::useInHand(eng::Ref<eng::GameObject> itemRef) {
                 float left = 1.f - 0.28f * float(b);
                 eng::Tweens::scale(t, scale * left, kBite * 0.5f).setEase(eng::Ease::OutBack).setOwner(this);
                 co_await eng::wait(kBite);
-                if (!tref) co_return;
+                if (!stillInHand(itemRef)) co_return;
             }
             eng::Tweens::scale(t, scale * 0.01f, 0.15f).setOwner(this);
             co_await eng::wait(0.2f);
+            if (!stillInHand(itemRef)) co_return;
             break;
         case HandUseKind::sip:
             for (int s = 0; s < 2; ++s) {
                 if (sound) SoundManager::Effect(sound);
                 eng::Tweens::localRotate(t, {e.x, e.y, e.z + 35.f}, 0.25f).setOwner(this);
                 co_await eng::wait(0.45f);
-                if (!tref) co_return;
+                if (!stillInHand(itemRef)) co_return;
                 eng::Tweens::localRotate(t, e, 0.2f).setOwner(this);
                 co_await eng::wait(0.25f);
-                if (!tref) co_return;
+                if (!stillInHand(itemRef)) co_return;
             }
             break;
         case HandUseKind::play:
@@ -182,12 +202,10 @@ eng::Routine CharacterLife::useInHand(eng::Ref<eng::GameObject> itemRef) {
             co_await eng::wait(1.25f);
             break;
     }
-    (void)hold;
     // `restore` runs as the routine ends: the eaten item goes home, the others settle as they were.
     if (eats) {
         Interactable* i = itRef.get();
         restore.disarm();
-        hold.reset();  // a reset gives back the drag, so the item can be taken at its start spot
         if (i) {
             eng::Tweens::killAll(&i->transform(), false);
             i->ResetMe();

@@ -53,7 +53,8 @@ private:
     eng::Routine pleased(float seconds);
     eng::Routine useInHand(eng::Ref<eng::GameObject> item);
     void showFace(eng::GameObject* face, bool on);
-    float nextRandom();  // in [0, 1): its own sequence, so the game's random draws stay as they were
+    float nextRandom();
+    bool stillInHand(const eng::Ref<eng::GameObject>& item) const;  // in [0, 1): its own sequence, so the game's random draws stay as they were
 
     std::vector<eng::Ref<eng::GameObject>> inHands_;  // per hand, what it held at the last frame
     eng::Ref<eng::Transform> seat_;                   // the point it sat on at the last frame

@@ -164,6 +164,8 @@ void ItemMover::OnTouchMoved() {
     if (!item || item == released_.get()) return;
     eng::Camera* c = cam();
     if (!c) return;
+    // The limits are the carry's own: measured at the item's size without the lift.
+    if (item == lifted_.get()) item->transform().setLocalScale(carryScale_);
     eng::Vec3 pointer = eng::Input::mousePosition();
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
     float camY = c->transform().position().y;

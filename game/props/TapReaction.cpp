@@ -17,7 +17,7 @@ namespace {
 constexpr float kTapSeconds = 0.6f;
 constexpr float kTapSlop = 0.3f;
 // An item's show waits for its drop to bring it back (the move onto a point takes 0.25 s).
-constexpr float kAfterDrop = 0.3f;
+constexpr float kAfterDrop = 0.4f;
 constexpr float kPi = 3.14159265f;
 
 bool pointerInWorld(eng::Vec3& out) {

@@ -270,7 +270,8 @@ TEST_F(Characters, PickedOutOfTheBarItSpeaksGrowsAndIsDrawnOnTheDragLayer) {
     ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
     ASSERT_EQ(effects().size(), 1u);
     EXPECT_EQ(effects()[0].rfind("voice_mia_", 0), 0u) << effects()[0];
-    EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);  // its own size, no longer the bar's 0.8
+    // Its own size, no longer the bar's 0.8, lifted a little while it is carried.
+    EXPECT_NEAR(mia->transform().localScale().x, ItemMover::instance->liftScale, 1e-4);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Drag_Layer"});
     EXPECT_TRUE(mia->pickedFromBar());
     eng::Input::touchMove(0, screenOf({-12.2f, -1.9f, 0}));
@@ -628,8 +629,9 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     seconds(0.3f);
     EXPECT_NEAR(eng::Vec3::distance(mia->transform().position(), seat->position()), 0.f, 1e-3);
     EXPECT_FALSE(ItemMover::stop);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
-    EXPECT_EQ(mia->animationNameOnEnable(), "Sit");
+    // On the bed it lies down.
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
+    EXPECT_EQ(mia->animationNameOnEnable(), "Lie");
     EXPECT_TRUE(handsOff(mia));
     EXPECT_EQ(gw::World::orders(mia->gameObject())[0], 7);  // the bed spot's drawing order
 
@@ -711,12 +713,12 @@ TEST_F(Characters, ReEnabledOutsideTheBarItShowsItsAnimationAgain) {
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
     carryCharacter(mia, obj("CharacterSeats/BedSpot/Point0")->transform().position());
-    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
     mia->gameObject().setActive(false);
     frames(1);
     mia->gameObject().setActive(true);
     frames(1);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
 }
 
 // ---------------- clothes ----------------
@@ -899,6 +901,7 @@ TEST_F(Characters, TheThreadFollowsTheBalloonAndIsLiftedWhenPressed) {
     seconds(0.35f);
     EXPECT_NEAR(eng::Vec3::distance(balloon->transform().localPosition(), home), 0.f, 1e-3);
     EXPECT_TRUE(noClaimLeft());
+    seconds(0.2f);  // the little wobble of a refused placing is over
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), end()), 0.f, 1e-4);
 }
 
