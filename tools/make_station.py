@@ -235,7 +235,7 @@ flames = obj("WallFlames", (0, 0), children=[
                                       sound="splash", answerCarried=True)],
         [obj("Flame", (0, 0), [sprite(S + "wall_flame", 1)]),
          obj("Splash", (0, 0), [sprite(S + "splash", 2)], active=False)])
-    for i, pos in enumerate([(7.4, 1.0), (5.6, 2.4), (11.3, 2.3)])])
+    for i, pos in enumerate([(7.4, 1.0), (5.6, 2.3), (11.3, 2.2)])])
 
 room = obj("Room", children=[
     obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),

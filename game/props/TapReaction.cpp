@@ -10,6 +10,7 @@
 #include "game/core/GameManager.h"
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
+#include "game/items/PlacingObjectData.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
@@ -142,7 +143,8 @@ void TapReaction::React() {
             if (eng::GameObject* g = r.get()) g->setActive(!g->activeSelf());
         ++taps_;
     }
-    if (backAfter > 0 && (!looks.empty() || !toggle.empty())) startRoutine(comeBack(answered_));
+    if (backAfter > 0 && (!looks.empty() || !toggle.empty() || !animatorBackState.empty()))
+        startRoutine(comeBack(answered_));
 }
 
 void TapReaction::showLook(int i) {
@@ -157,6 +159,17 @@ eng::Routine TapReaction::comeBack(int tapNumber) {
     // A later tap started its own wait: that one puts things back.
     if (tapNumber != answered_) co_return;
     putBack();
+    eng::Animator* a = animator.get();
+    if (a && !animatorBackState.empty() && a->currentState() == animatorState && !holdsSomething())
+        a->play(animatorBackState);
+}
+
+bool TapReaction::holdsSomething() const {
+    const auto* area = getComponent<PlacingObjectData>();
+    if (!area) return false;
+    for (const auto& p : area->arrayOfPoints)
+        if (const eng::Transform* t = p.get(); t && t->childCount() > 0) return true;
+    return false;
 }
 
 eng::Routine TapReaction::blinking() {
@@ -209,6 +222,7 @@ ENG_COMPONENT(TapReaction, "TapReaction", [](auto& t) {
     t.field("blinks", &TapReaction::blinks);
     t.field("animator", &TapReaction::animator);
     t.field("animatorState", &TapReaction::animatorState);
+    t.field("animatorBackState", &TapReaction::animatorBackState);
     t.field("particles", &TapReaction::particles);
     t.field("particleCount", &TapReaction::particleCount);
     t.field("sound", &TapReaction::sound);

@@ -47,6 +47,9 @@ public:
     int blinks = 0;
     eng::Ref<eng::Animator> animator;
     std::string animatorState;
+    // With `backAfter`: the state played then, unless a thing now stands in this place (a music
+    // box that plays for what is put on it keeps playing).
+    std::string animatorBackState;
     eng::Ref<eng::ParticleSystem> particles;
     int particleCount = 0;
     std::shared_ptr<eng::AudioClip> sound;
@@ -73,6 +76,7 @@ private:
     eng::Routine blinking();
     void showLook(int i);
     void putBack();
+    bool holdsSomething() const;
     void flipBlinkers();
     eng::Transform& moved();
 

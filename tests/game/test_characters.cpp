@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/core/Claims.h"
+#include "game/characters/CharacterLife.h"
 #include "game/characters/CharacterManager.h"
 #include "game/props/AttacherObjects.h"
 #include "game/props/ClothAttacherObjects.h"
@@ -647,6 +648,46 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Idle");
     carryItem(mug, handPos(mia, 0));
     EXPECT_EQ(mia->heldItem(0), mug);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+// Food in a hand is eaten: a few bites, and then the apple is back where it started, whole, and
+// can be taken again; an instrument is played and stays in the hand.
+TEST_F(Characters, AnAppleInAHandIsEatenAndIsBackWhereItStartedNothingLost) {
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.4f);
+    lookAt(-6.f);  // Mia, the apple and the guitar on the screen
+    frames(1);
+    auto* life = mia->getComponent<CharacterLife>();
+    ASSERT_NE(life, nullptr);
+    Interactable* apple = item("Room/Apple");
+    ASSERT_NE(apple, nullptr);
+    eng::Transform* home = apple->transform().parent();
+    const eng::Vec3 start = apple->transform().localPosition();
+    carryItem(apple, handPos(mia, 0), 0.4f);
+    ASSERT_EQ(mia->heldItem(0), apple);
+    seconds(0.9f);  // the arm is up and the first bites are taken
+    EXPECT_LT(apple->transform().localScale().x, apple->originalScale.x * 0.95f) << "no bite";
+    EXPECT_TRUE(life->looksPleased());
+    seconds(1.5f);
+    EXPECT_EQ(life->used(), 1);
+    EXPECT_EQ(mia->heldItem(0), nullptr);
+    EXPECT_EQ(apple->transform().parent(), home);
+    EXPECT_NEAR(eng::Vec3::distance(apple->transform().localPosition(), start), 0.f, 1e-3);
+    EXPECT_NEAR(apple->transform().localScale().x, apple->originalScale.x, 1e-3);
+    EXPECT_TRUE(apple->gameObject().activeInHierarchy());
+    EXPECT_TRUE(apple->isAllowToDrag);
+    EXPECT_EQ(armState(mia, 0), "ArmLRest");
+    EXPECT_TRUE(noClaimLeft());
+
+    Interactable* guitar = item("Guitar");
+    carryItem(guitar, handPos(mia, 1), 0.4f);
+    ASSERT_EQ(mia->heldItem(1), guitar);
+    const float upright = guitar->transform().localEulerAngles().z;
+    seconds(2.5f);
+    EXPECT_EQ(life->used(), 2);
+    EXPECT_EQ(mia->heldItem(1), guitar);  // played, and still held
+    EXPECT_NEAR(guitar->transform().localEulerAngles().z, upright, 1e-2);
     EXPECT_TRUE(noClaimLeft());
 }
 
