@@ -244,6 +244,13 @@ room = obj("Room", children=[
     obj("RightStop", (13.5, 0)),
     cell, theatre, lockers, siren, badge_box, traffic, *tv, wall_shelf, table, donut_box,
     *floor_items, badges, donuts, flames,
+    # the big star on the wall sparkles when it is tapped
+    obj("WallStar", (0.9, 2.05), [comp("CircleCollider2D", radius=0.6),
+                                  comp("TapReaction", particles="Room/WallStar/Sparkles", particleCount=14, sound="chime")],
+        [obj("Sparkles", None, [comp("ParticleSystem", sortingOrder=12, playOnAwake=False, looping=False, duration=0.2,
+                                     rateOverTime=0, startLifetime=0.9, startSpeed=2.2, direction=90, spreadAngle=160,
+                                     shapeRadius=0.4, gravity=2.5, startColor="#fff3b0", startSize=0.22, sizeAtEnd=0.3,
+                                     alphaAtEnd=0, worldSpace=True)])]),
 ])
 
 for it in ITEMS:

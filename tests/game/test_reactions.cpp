@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/input/CameraController.h"
 #include "game/items/ItemMover.h"
@@ -22,6 +23,7 @@ std::string picture(eng::GameObject& g) {
         for (float v : {p.x, p.y, s.x, s.y, e.z}) out += std::to_string(int(v * 1000)) + ",";
         if (auto* sr = o.getComponent<eng::SpriteRenderer>()) out += std::to_string(reinterpret_cast<uintptr_t>(sr->sprite.get()));
         if (auto* a = o.getComponent<eng::Animator>()) out += a->currentState();
+        if (auto* ps = o.getComponent<eng::ParticleSystem>()) out += "*" + std::to_string(ps->particleCount());
         out += ";";
     };
     add(g);
@@ -51,17 +53,19 @@ TEST_P(TapAnswers, ATapChangesItsPictureWithinASecondAndLeavesTheClaimsFree) {
     if (std::string(GetParam().scene) != "Start") lookAt(at.x);
     frames(2);
     // The show starts at once, or (an item, picked up by the press) once its drop has put it back.
-    std::string last = picture(*g);
+    // What it moves may be another object (the doors shake the counter they belong to).
+    eng::GameObject& shown = reaction->target ? reaction->target->gameObject() : *g;
+    std::string last = picture(shown);
     tap(at);
     int frame = 0;
     while (reaction->answered() == 0 && frame++ < 60) {
-        last = picture(*g);
+        last = picture(shown);
         frames(1);
     }
     ASSERT_EQ(reaction->answered(), 1) << GetParam().path << " did not answer within a second";
     bool changed = false;
     for (int i = 0; i < 20 && !changed; ++i) {
-        changed = picture(*g) != last;
+        changed = picture(shown) != last;
         frames(1);
     }
     EXPECT_TRUE(changed) << GetParam().path << " showed nothing";
@@ -74,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(EveryRoom, TapAnswers,
                                            Case{"Home", "Room/Bed/P1/Teddy"}, Case{"Home", "Room/ShelfA/P1/Clock"},
                                            Case{"Home", "Room/ToyBox"}, Case{"Home", "Room/MusicBox"},
                                            Case{"Home", "BalloonOnString/StarBalloon"}, Case{"Home", "BedroomWindow"},
+                                           Case{"Home", "SunPicture"}, Case{"Station", "Room/WallStar"},
+                                           Case{"Station", "Room/Cell/GreenLamp"}, Case{"Kitchen", "Room/DiscoLight"},
+                                           Case{"Kitchen", "Room/Counter/Doors"},
                                            Case{"Station", "Room/WallFlames/WallFlame0"}, Case{"Station", "Room/Cell/RedLamp"},
                                            Case{"Kitchen", "Room/Xylophone/Bar0"}, Case{"Kitchen", "Room/Xylophone/Bar5"},
                                            Case{"Garden", "Room/Drum"}, Case{"Garden", "Room/Lounger/Spot/Teddy"},
