@@ -67,6 +67,12 @@ def item(name, spr, w, h, pos=(0, 0), order=10, tap="pick", ground=False, child_
 
 S = "station/"
 
+
+def waves(teddy):
+    """A tap makes the teddy wave and giggle."""
+    teddy["components"].append(comp("TapReaction", looks=["teddy_wave"], backAfter=0.9, hop=0.15, duration=0.35, sound="giggle"))
+    return teddy
+
 # ---------------- the cell: bench behind a sliding gate, lamps above ----------------
 cell = obj("Cell", (-8.3, -0.25), [comp(
     "CellDoorHandler",
@@ -109,7 +115,7 @@ theatre = obj("Theatre", (-2.75, 0), [comp(
     closingSound="pop")], [
     obj("Back", (0, 0.25), [sprite(S + "theatre_back", 1)]),
     obj("PuppetShelf", (0, -0.15), [box(2.8, 0.8, 0, 0.35), area("Room/Theatre/PuppetShelf", ["P0", "P1", "P2"], order=3)], [
-        obj("P0", (-0.9, 0.55), children=[item("Teddy", "teddy", 0.9, 1.1, (0, 0), order=3, child_of_area=True, scale=0.8)]),
+        obj("P0", (-0.9, 0.55), children=[waves(item("Teddy", "teddy", 0.9, 1.1, (0, 0), order=3, child_of_area=True, scale=0.8))]),
         obj("P1", (0, 0.5), children=[item("Duck", "duck", 0.9, 0.9, (0, 0), order=3, tap="squeak", child_of_area=True, scale=0.85)]),
         obj("P2", (0.9, 0.6), children=[item("Balloon", "balloon", 0.7, 1.2, (0, 0), order=3, child_of_area=True, scale=0.8)]),
     ]),

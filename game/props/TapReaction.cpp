@@ -8,7 +8,6 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
-#include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
 #include "game/shell/SoundManager.h"

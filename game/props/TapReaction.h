@@ -57,8 +57,8 @@ public:
     // A carried item that touches its trigger answers like a tap (a flame put out with a cup).
     bool answerCarried = false;
 
-    // Whether the toggled objects and look are as the scene set them (not mid-show or switched).
-    bool atRest() const { return taps_ % 2 == 0 && lookIndex_ == 0 && !showing_; }
+    // The toggled objects are switched from how the scene set them (curtains drawn, a flame out).
+    bool isSwitched() const { return taps_ % 2 != 0; }
     int answered() const { return answered_; }
 
     // The show, without any touch test: what a tap sets off.

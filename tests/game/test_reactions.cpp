@@ -1,6 +1,8 @@
 // Things that look alive answer a tap; the carry lifts and shows a refused placing; a character eats.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
