@@ -275,6 +275,8 @@ TEST_F(Characters, PickedOutOfTheBarItSpeaksGrowsAndIsDrawnOnTheDragLayer) {
     EXPECT_NEAR(mia->transform().localScale().x, ItemMover::instance->liftScale, 1e-4);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Drag_Layer"});
     EXPECT_TRUE(mia->pickedFromBar());
+    frames(1);
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());  // glad to come out
     eng::Input::touchMove(0, screenOf({-12.2f, -1.9f, 0}));
     frames(1);
     eng::Input::touchUp(0);
@@ -630,8 +632,9 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     seconds(0.3f);
     EXPECT_NEAR(eng::Vec3::distance(mia->transform().position(), seat->position()), 0.f, 1e-3);
     EXPECT_FALSE(ItemMover::stop);
-    // On the bed it lies down.
+    // On the bed it lies down, pleased.
     EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());
     EXPECT_EQ(mia->animationNameOnEnable(), "Lie");
     EXPECT_TRUE(handsOff(mia));
     EXPECT_EQ(gw::World::orders(mia->gameObject())[0], 7);  // the bed spot's drawing order
@@ -649,6 +652,23 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     carryItem(mug, handPos(mia, 0));
     EXPECT_EQ(mia->heldItem(0), mug);
     EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, OutOfTheBarItBlinksNowAndThen) {
+    openBar();
+    CharacterManager* leo = takeOut("Leo", -7.6f);
+    eng::GameObject* shut = leo->getComponent<CharacterLife>()->blinkFace.get();
+    ASSERT_NE(shut, nullptr);
+    int blinks = 0;
+    bool was = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        frames(1);
+        if (shut->activeSelf() && !was) ++blinks;
+        was = shut->activeSelf();
+    }
+    EXPECT_GE(blinks, 2);
+    EXPECT_LE(blinks, 8);
+    EXPECT_FALSE(leo->getComponent<CharacterLife>()->looksPleased());
 }
 
 // Food in a hand is eaten: a few bites, and then the apple is back where it started, whole, and

@@ -94,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(EveryRoom, TapAnswers,
                              return n;
                          });
 
+class StationFlames : public room::RoomTest {
+protected:
+    StationFlames() : RoomTest("Station", 90) {}
+};
+
+// A thing from the station carried into a wall flame puts it out, and it comes back a while later.
+TEST_F(StationFlames, ACarriedThingPutsAFlameOutAndItComesBack) {
+    eng::GameObject* flame = obj("Room/WallFlames/WallFlame0/Flame");
+    ASSERT_NE(flame, nullptr);
+    Interactable* cup = item("Room/Table/TableTop/T2/Cup");
+    ASSERT_NE(cup, nullptr);
+    lookAt(9.f);
+    frames(2);
+    pick(&cup->gameObject(), at("Room/WallFlames/WallFlame0"));
+    frames(3);
+    EXPECT_FALSE(flame->activeSelf()) << "the flame is still burning";
+    up();
+    seconds(1);
+    expectUnlocked();
+    seconds(8);
+    EXPECT_TRUE(flame->activeSelf()) << "the flame did not come back";
+}
+
 class CarryFeel : public room::RoomTest {
 protected:
     CarryFeel() : RoomTest("Home", 90) {}
