@@ -310,6 +310,7 @@ void CharacterManager::standOnNearestGround() {
 }
 
 void CharacterManager::ResetMyCharacter() {
+    ++resets_;
     eng::Log::debug("Resetting the Character Position.");
     transform().setRotation(originalRotation);
 
