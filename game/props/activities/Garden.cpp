@@ -365,6 +365,9 @@ void WaterCanFill::start() {
     isTurned = false;
     hasChild = false;
     WaterRunning = getComponent<eng::AudioSource>();
+    // Nothing stands under the tap yet: the stream reaches the ground until a can is seen there
+    // (the first frame shortens it if one already stands there).
+    if (eng::Transform* s = stream()) s->setLocalScale({1, 2, 1});
 }
 
 void WaterCanFill::update() {
