@@ -261,11 +261,15 @@ void ForBaking::update() {
 void ForFireArea::start() { HasWood = CanBurn = false; }
 
 void ForFireArea::update() {
-    // A fire burns its wood: with every piece taken away it goes out (and can be lit again on new wood).
+    // A fire burns its wood: with every piece taken away it goes out, and nothing is left to light
+    // until wood is put there again.
     bool woodThere = false;
     for (auto& spot : checkForChild) woodThere = woodThere || (spot && spot->transform().childCount() > 0);
-    if (!woodThere)
+    if (!woodThere) {
+        HasWood = CanBurn = false;
         if (eng::ParticleSystem* f = Fire.get(); f && f->isEmitting()) f->stop();
+        return;
+    }
     if (HasWood && !CanBurn) {
         CanBurn = true;
         eng::Log::debug("left Here");
