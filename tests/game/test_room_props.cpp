@@ -2,6 +2,7 @@
 // touches: which prop one press works where two overlap, the theatre curtain, things sent back
 // into an open locker, the garden tap's stream, the donut box, the order in which held things and
 // things by the fire or on a patch are drawn, and the fire with its lighter.
+#include <functional>
 #include <set>
 
 #include "engine/anim/Animator.h"
@@ -10,12 +11,14 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/characters/CharacterManager.h"
+#include "game/props/CellDoorHandler.h"
 #include "game/props/CurtainHandler.h"
 #include "game/props/LockerObject.h"
 #include "game/props/ObjectGenerator.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/Garden.h"
 #include "game/props/activities/Kitchen.h"
+#include "tests/game/GameWorld.h"
 #include "tests/game/RoomTest.h"
 
 namespace {
@@ -156,6 +159,100 @@ TEST_F(Station, TheDonutBoxSpreadsWhatFallsAndShowsItselfEmptyWhenNothingIsLeft)
     EXPECT_EQ(look->sprite->name(), "station/donut_box_empty");
     expectUnlocked();
 }
+
+// ---------------- any two openable props ----------------
+
+// A locker, a curtain and a cell each drawn with one 2 x 2 picture, placed so that two of them
+// overlap around x = 0.5; which of the two is drawn in front is given by its picture's order.
+enum class Prop { Locker, Curtain, Cell };
+
+struct StackCase {
+    const char* name;
+    Prop front, behind;
+};
+
+struct PropStack : ::testing::TestWithParam<StackCase> {
+    // Builds one prop whose picture covers x from at - 1 to at + 1, drawn at `order`; returns a
+    // way to read whether it is open.
+    std::function<bool()> make(Prop kind, float at, int order) {
+        std::function<bool()> isOpen;
+        gw::spawn(kind == Prop::Locker ? "Locker" : kind == Prop::Curtain ? "Curtain" : "Cell", nullptr,
+                  [&](eng::GameObject& g) {
+            g.transform().setPosition({at, 0, 0});
+            auto part = [&](const char* name, bool drawn) {
+                auto o = eng::GameObject::createDetached(name);
+                gw::addBox(*o, 2, 2);
+                if (drawn) gw::addSprite(*o, 2, 2, order);
+                return g.adoptChild(std::move(o));
+            };
+            if (kind == Prop::Locker) {
+                auto* l = g.addComponent<LockerObject>();
+                l->isAngleBased = false;
+                l->isColliderBased = true;
+                l->CloseStateImage = part("Closed", true);
+                l->OpenStateImage = {part("Open", true)};
+                eng::Ref<LockerObject> r(l);
+                isOpen = [r] { return r && r->CurrentState() == lockerState::open; };
+            } else if (kind == Prop::Curtain) {
+                auto* c = g.addComponent<CurtainHandler>();
+                c->isColliderBased = true;
+                c->CurtainObject = part("Cloth", true);
+                eng::Ref<CurtainHandler> r(c);
+                isOpen = [r] { return r && r->CurrentState() == curtainState::open; };
+            } else {
+                gw::addSprite(g, 2, 2, order);  // the gate
+                auto* c = g.addComponent<CellDoorHandler>();
+                c->OpenState = part("OpenShape", false)->getComponent<eng::Collider2D>();
+                c->CloseState = part("ClosedShape", false)->getComponent<eng::Collider2D>();
+                eng::Ref<eng::GameObject> green(part("Green", false));
+                c->GreenLight = green;
+                isOpen = [green] { return green && green->activeSelf(); };
+            }
+        });
+        return isOpen;
+    }
+};
+
+TEST_P(PropStack, APressWhereTwoPropsOverlapWorksTheOneDrawnInFrontWhicheverCameFirst) {
+    const StackCase& c = GetParam();
+    for (bool frontFirst : {true, false}) {
+        SCOPED_TRACE(frontFirst ? "the front one made first" : "the front one made last");
+        gw::World fresh;
+        std::function<bool()> front, behind;
+        if (frontFirst) {
+            front = make(c.front, 0, 9);
+            behind = make(c.behind, 1, 5);
+        } else {
+            behind = make(c.behind, 1, 5);
+            front = make(c.front, 0, 9);
+        }
+        fresh.begin();
+        fresh.seconds(0.6f);  // a cell's gate slides shut first
+        ASSERT_FALSE(front());
+        ASSERT_FALSE(behind());
+        fresh.down({0.5f, 0, 0});
+        fresh.up();
+        fresh.seconds(0.6f);
+        EXPECT_TRUE(front());
+        EXPECT_FALSE(behind());
+        // Away from the overlap, the one behind answers as ever.
+        fresh.down({1.8f, 0, 0});
+        fresh.up();
+        fresh.seconds(0.6f);
+        EXPECT_TRUE(behind());
+        EXPECT_FALSE(ItemMover::stop);
+        EXPECT_FALSE(CameraController::stop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PropStack,
+    ::testing::Values(StackCase{"LockerOverCurtain", Prop::Locker, Prop::Curtain},
+                      StackCase{"CurtainOverLocker", Prop::Curtain, Prop::Locker},
+                      StackCase{"CellOverLocker", Prop::Cell, Prop::Locker},
+                      StackCase{"LockerOverCell", Prop::Locker, Prop::Cell},
+                      StackCase{"CurtainOverCell", Prop::Curtain, Prop::Cell}),
+    [](const ::testing::TestParamInfo<StackCase>& i) { return std::string(i.param.name); });
 
 // ---------------- every room's lockers ----------------
 
