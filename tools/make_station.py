@@ -119,12 +119,13 @@ theatre = obj("Theatre", (-2.75, 0), [comp(
         obj("P1", (0, 0.5), children=[item("Duck", "duck", 0.9, 0.9, (0, 0), order=3, tap="squeak", child_of_area=True, scale=0.85)]),
         obj("P2", (0.9, 0.6), children=[item("Balloon", "balloon", 0.7, 1.2, (0, 0), order=3, child_of_area=True, scale=0.8)]),
     ]),
-    # Pressing the whole curtain opens it; once open, the gathered top strip closes it again (the
-    # handler measures the open shape at this squashed scale, then sets the scale back to one).
+    # A press anywhere on the curtain opens it and, once open, closes it again (the puppets on the
+    # shelf are still picked up: the mover takes a press on a free item first). The closed halves
+    # overlap a little in the middle, so nothing behind shows through between them.
     obj("Curtain", (0, 1.45), [box(3.2, 2.6, 0, -1.3), comp("Animator", runtimeAnimatorController=S + "Curtain")], [
-        obj("Left", (-0.8, -1.3), [sprite(S + "curtain_half", 6)]),
-        obj("Right", (0.8, -1.3), [sprite(S + "curtain_half", 6, flipX=True)]),
-    ], scale=[1, 0.25]),
+        obj("Left", (-0.74, -1.3), [sprite(S + "curtain_half", 6)]),
+        obj("Right", (0.74, -1.3), [sprite(S + "curtain_half", 6, flipX=True)]),
+    ]),
     obj("Frame", (0, 0.1), [sprite(S + "theatre_frame", 8)]),
 ])
 
@@ -208,8 +209,10 @@ donut_box = obj("DonutBox", (9.0, 1.55), [sprite(S + "donut_box", 3), box(1.6, 1
     instantiationPoint="Room/DonutBox/Spawn",
     isGenerateInfinite=False,
     isObjectPickWhenClick=False,
-    tappingSound="pop")], [
-    # Child 0 stays: the spawn point. The two spare donuts after it are handed out once the pool is used up.
+    tappingSound="pop",
+    emptyLook=S + "donut_box_empty")], [
+    # Child 0 stays: the spawn point. The two spare donuts after it are handed out once the pool is used
+    # up; then the box shows itself empty. What falls on the floor is spread, a donut's width apart.
     obj("Spawn", (0, -1.0)),
     item("SpareDonut0", S + "donut", 0.9, 0.7, (0, 0), active=False),
     item("SpareDonut1", S + "donut", 0.9, 0.7, (0.1, 0), active=False),
