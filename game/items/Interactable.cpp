@@ -368,3 +368,9 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("deleteOnReset", &Interactable::deleteOnReset);
     t.field("ObjectToTurnOnTap", &Interactable::ObjectToTurnOnTap);
 });
+
+void Interactable::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (!isAllowToDrag) return;
+    for (eng::Collider2D* c : gameObject().getComponents<eng::Collider2D>())
+        if (c->isActiveAndEnabled()) out.push_back(c->bounds());
+}

@@ -49,6 +49,7 @@ public:
 private:
     // No busy state: a press during an animation reverses it at once.
     void pressedAt(eng::Vec3 p) override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
     void playState(const std::shared_ptr<eng::AnimationClip>& clip);
 
     curtainState currentState = curtainState::close;

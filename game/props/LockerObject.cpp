@@ -95,10 +95,20 @@ void LockerObject::CloseTheLocker() {
     if (eng::GameObject* c = CloseStateImage.get()) c->setActive(true);
 }
 
+void LockerObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (isAngleBased) {
+        if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled()) out.push_back(box->bounds());
+    } else if (currentState == lockerState::close) {
+        out.push_back(closeStateBound);
+    } else {
+        out.insert(out.end(), openStateBound.begin(), openStateBound.end());
+    }
+}
+
 void LockerObject::pressedAt(eng::Vec3 p) {
     if (isAngleBased) {
         auto* box = getComponent<eng::BoxCollider2D>();
-        if (!box || !box->bounds().contains(p)) return;
+        if (!box || !touches(box->bounds(), p)) return;
         claims_.take(false);  // even while busy: the press must not pan the camera
         if (stop) return;
         stop = true;
@@ -106,9 +116,9 @@ void LockerObject::pressedAt(eng::Vec3 p) {
         // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
         bool hit = false;
         if (currentState == lockerState::close)
-            hit = closeStateBound.contains(p);
+            hit = touches(closeStateBound, p);
         else
-            for (const eng::Bounds2D& b : openStateBound) hit = hit || b.contains(p);
+            for (const eng::Bounds2D& b : openStateBound) hit = hit || touches(b, p);
         if (!hit) return;
         claims_.take(true);
     }

@@ -53,6 +53,7 @@ public:
 
 private:
     void pressedAt(eng::Vec3 p) override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
     void turnTo(float yAngle, bool unlockWhenDone);
     void checkScene();
 
