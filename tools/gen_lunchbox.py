@@ -429,10 +429,10 @@ def build_level(n, L):
     # under a big arrow (a child, so it comes in with the way back)
     onward = []
     if n < 10:
-        onward.append(obj("NextLevelButton", None, [rect([0.5, 1], [0.5, 1], [1, 0], [130, 40], [400, 333]),
+        onward.append(obj("NextLevelButton", None, [rect([0.5, 1], [0.5, 1], [1, 0], [72, 50], [400, 333]),
                                                     {"type": "Image", "sprite": f"lunch/thumb_{n + 1}"}, {"type": "Button"},
                                                     {"type": "LunchButton", "target": "LevelHandler", "method": "NextLevel", "argument": n}],
-                          [obj("Arrow", None, [rect([1, 0], [1, 0], [0.5, 0.5], [-20, 20], [230, 230]),
+                          [obj("Arrow", None, [rect([1, 0], [1, 0], [0.5, 0.5], [0, 30], [230, 230]),
                                                {"type": "Image", "sprite": "lunch/next", "raycastTarget": False}])]))
     nextb = obj("NextButton", None, [rect([1, 0.5], [1, 0.5], [1, 0.5], [-40, -40], [260, 260]),
                                      {"type": "Image", "sprite": "lunch/levels"}, {"type": "Button"},
