@@ -42,6 +42,12 @@ struct Rank {
 
 }  // namespace
 
+bool TouchTarget::ownAreaHolds(Vec2 p, const std::vector<Bounds2D>& areas) const {
+    for (const Bounds2D& a : areas)
+        if (a.contains({p.x, p.y, 0})) return true;
+    return false;
+}
+
 DrawnFront DrawnFront::of(const GameObject& go, bool children) {
     DrawnFront best;
     frontOfInto(go, children, best);
@@ -99,14 +105,12 @@ TouchArea::MarginWinner TouchArea::marginWinner(Vec2 p, const Camera* cam) {
             if (!comp || !comp->isActiveAndEnabled()) continue;
             areas.clear();
             t->touchAreas(areas);
-            bool grown = false;
-            for (const Bounds2D& a : areas) {
-                if (a.contains(at)) {
-                    exact = true;
-                    return;
-                }
-                grown = grown || grow(a, cam).contains(at);
+            if (t->ownAreaHolds(p, areas)) {
+                exact = true;
+                return;
             }
+            bool grown = false;
+            for (const Bounds2D& a : areas) grown = grown || grow(a, cam).contains(at);
             if (!grown) continue;
             Rank r{comp->transform().position().z, DrawnFront::of(comp->gameObject(), true)};
             if (!best || r.before(bestRank)) {

@@ -29,6 +29,9 @@ public:
     virtual ~TouchTarget() = default;
     // The areas a press is tested against now, before they grow; none while it takes no press.
     virtual void touchAreas(std::vector<Bounds2D>& out) const = 0;
+    // Whether the thing itself (not its grown margin) is under `p`, given its `areas`; a thing
+    // whose shape is not its box (a round collider) answers by its shape.
+    virtual bool ownAreaHolds(Vec2 p, const std::vector<Bounds2D>& areas) const;
 };
 
 // Which of two things is drawn in front: compared by their renderers.

@@ -67,6 +67,7 @@ public:
 
     // The child presses it where its colliders are (grown to a finger's size), while it can be picked up.
     void touchAreas(std::vector<eng::Bounds2D>& out) const override;
+    bool ownAreaHolds(eng::Vec2 p, const std::vector<eng::Bounds2D>& areas) const override;
 
     // ---- events ----
     void StartAction();
