@@ -6,11 +6,16 @@
 #include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SortingLayers.h"
 
 namespace eng {
 
+namespace {
+bool answersPointer(const GameObject& go) {
+    for (auto& c : go.components())
+        if (c->takesPointer() && c->isActiveAndEnabled()) return true;
+    return false;
+}
+}  // namespace
 
 Collider2D* ColliderPointer::pick(Vec2 worldPoint) {
     Collider2D* best = nullptr;
@@ -26,12 +31,7 @@ Collider2D* ColliderPointer::pick(Vec2 worldPoint) {
             bestFront = f;
         }
     }
-    if (best && [&] {
-            for (auto& c : best->gameObject().components())
-                if (c->takesPointer() && c->isActiveAndEnabled()) return true;
-            return false;
-        }())
-        return best;
+    if (best && answersPointer(best->gameObject())) return best;
     // Nothing that answers holds the point itself: a small thing's finger-sized margin may.
     if (Collider2D* margin = TouchArea::marginWinner(worldPoint).collider) return margin;
     return best;

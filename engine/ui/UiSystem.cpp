@@ -1,7 +1,5 @@
 #include "engine/ui/UiSystem.h"
 
-#include "engine/input/TouchArea.h"
-
 #include <cmath>
 
 #include "engine/input/Input.h"

@@ -76,7 +76,7 @@ eng::Camera* CellDoorHandler::pressCamera() {
     return myCamera.get();
 }
 
-bool CellDoorHandler::touchesShape(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const {
+bool CellDoorHandler::touchesBox(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const {
     eng::Collider2D* o = c.get();
     return o && touches(o->bounds(), p);
 }
@@ -89,10 +89,10 @@ void CellDoorHandler::touchAreas(std::vector<eng::Bounds2D>& out) const {
 void CellDoorHandler::pressedAt(eng::Vec3 p) {
     if (working) return;
     // One press makes one move, even where the two shapes overlap.
-    if (touchesShape(OpenState, p)) {
+    if (touchesBox(OpenState, p)) {
         claims_.take(true);
         LockCell();
-    } else if (touchesShape(CloseState, p)) {
+    } else if (touchesBox(CloseState, p)) {
         claims_.take(true);
         UnlockCell();
     }

@@ -40,7 +40,7 @@ private:
     eng::Camera* pressCamera() override;
     void pressedAt(eng::Vec3 p) override;
     void touchAreas(std::vector<eng::Bounds2D>& out) const override;
-    bool touchesShape(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const;
+    bool touchesBox(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const;
     void LockCell();
     void UnlockCell();
     void slideGate(float x, bool opening);
