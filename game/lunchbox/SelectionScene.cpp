@@ -27,8 +27,8 @@ void SelectionScene::showFinishedLevels() {
         if (!badge) continue;
         int chosen = eng::Settings::shared().getInt(LevelStickerKey(int(i)), 0);
         bool shown = chosen >= 1 && chosen <= int(StickerSprites.size()) && StickerSprites[size_t(chosen - 1)];
-        if (shown)
-            if (auto* image = badge->gameObject().getComponent<eng::Image>()) image->sprite = StickerSprites[size_t(chosen - 1)];
+        auto* image = badge->gameObject().getComponent<eng::Image>();
+        if (shown && image) image->sprite = StickerSprites[size_t(chosen - 1)];
         badge->gameObject().setActive(shown);
     }
 }

@@ -97,7 +97,8 @@ void LockerObject::CloseTheLocker() {
 
 void LockerObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
     if (isAngleBased) {
-        if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled()) out.push_back(box->bounds());
+        if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled())
+            out.push_back(box->bounds());
     } else if (currentState == lockerState::close) {
         out.push_back(closeStateBound);
     } else {

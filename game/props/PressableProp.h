@@ -29,7 +29,9 @@ protected:
     virtual void pressedAt(eng::Vec3 worldPoint) = 0;
     // A press at `p` lands on `area` of this prop: inside it, or in its finger-sized margin where
     // nothing else takes it.
-    bool touches(const eng::Bounds2D& area, eng::Vec3 p) const { return eng::TouchArea::pressGoesTo(*this, area, p.xy()); }
+    bool touches(const eng::Bounds2D& area, eng::Vec3 p) const {
+        return eng::TouchArea::pressGoesTo(*this, area, p.xy());
+    }
 
     PressClaims claims_;
 

@@ -44,7 +44,8 @@ void SwitcherObject::Tapped(eng::Vec3 worldPoint) {
 }
 
 void SwitcherObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
-    if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled()) out.push_back(box->bounds());
+    auto* box = getComponent<eng::BoxCollider2D>();
+    if (box && box->isActiveAndEnabled()) out.push_back(box->bounds());
 }
 
 void SwitcherObject::CustomCallFromOthers() { toggle(false); }
