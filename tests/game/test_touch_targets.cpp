@@ -15,6 +15,7 @@
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
+#include "game/lunchbox/LunchFood.h"
 #include "game/lunchbox/TrayLevel.h"
 #include "game/props/StateChangerObject.h"
 #include "tests/game/GameWorld.h"
@@ -221,6 +222,13 @@ std::vector<T*> everywhere() {
     return out;
 }
 
+void showAllUnder(eng::GameObject& g) {
+    for (auto& child : g.childObjects()) {
+        child->setActive(true);
+        showAllUnder(*child);
+    }
+}
+
 bool answersPointer(const eng::GameObject& g) {
     for (auto& c : g.components())
         if (c->takesPointer() && c->isActiveAndEnabled()) return true;
@@ -256,11 +264,20 @@ bool takenByAnother(eng::Vec2 p, const void* self) {
 }
 
 TEST_P(AtPhoneSize, EveryPressableThingHasAFingerSizedTouchArea) {
-    // A level's end is measured too: its sticker strip, its way back and its next level.
+    // What a scene shows later is measured too: every popup and panel of its screen canvases, a
+    // level's sticker strip, its way back and its next level.
+    for (eng::Canvas* canvas : everywhere<eng::Canvas>()) showAllUnder(canvas->gameObject());
     if (eng::GameObject* levels = eng::GameObject::find("Levels"))
         for (auto& level : levels->childObjects())
             if (level->activeInHierarchy())
                 if (eng::Transform* canvas = level->transform().find("Canvas")) {
+                    // the food of every section, as if it had come
+                    for (auto* food : level->getComponentsInChildren<eng::BoxCollider2D>(true))
+                        if (answersPointer(food->gameObject()) || food->gameObject().getComponent<LunchFood>()) {
+                            for (eng::Transform* t = &food->transform(); t && t != &level->transform(); t = t->parent())
+                                t->gameObject().setActive(true);
+                            food->setEnabled(true);
+                        }
                     for (auto& part : canvas->gameObject().childObjects()) part->setActive(true);
                     if (eng::Transform* strip = canvas->find("StripPlace/Strip")) strip->gameObject().setActive(true);
                 }
