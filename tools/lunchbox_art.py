@@ -453,6 +453,20 @@ def next_button():
     return round_button("#6cc24a", p("M76 56 L140 100 L76 144 Z", "#ffffff", 7))
 
 
+def levels_button():
+    """The way back to the level selection: four little tiles on an orange button."""
+    tiles = "".join(r(56 + (i % 2) * 48, 56 + (i // 2) * 48, 40, 40, 10, "#ffffff", 6) for i in range(4))
+    return round_button("#ff9f1c", tiles)
+
+
+def well_fill(wpx, hpx, f, colour):
+    """A compartment of the tray level's box once its tray's food is in: the well in the tray's colour."""
+    wx, wy, ww, wh, wr = well_rect(wpx / 2, hpx / 2, wpx - 8, hpx - 8, f)
+    body = r(wx, wy, ww, wh, wr, colour, 6)
+    body += shine(wx + ww * 0.28, wy + wh * 0.22, ww * 0.12, wh * 0.07, -30, 0.5)
+    return svg(wpx, hpx, body)
+
+
 def sticker_slot():
     return svg(180, 180, r(8, 8, 164, 164, 36, "#ffffff", 7) + r(20, 20, 140, 140, 28, "#fff3c4", 0))
 

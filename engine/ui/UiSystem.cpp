@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/input/TouchArea.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScenePreload.h"
 #include "engine/scene/Scene.h"
@@ -282,9 +283,24 @@ void Ui::draw(DrawContext& ctx) {
 
 GameObject* Ui::raycast(Vec2 p) {
     std::vector<UiNode> nodes = layout();
+    size_t hit = nodes.size();
     for (size_t i = nodes.size(); i-- > 0;)
-        if (takesPointer(*nodes[i].object) && contains(nodes[i], p)) return nodes[i].object;
-    return nullptr;
+        if (takesPointer(*nodes[i].object) && contains(nodes[i], p)) {
+            hit = i;
+            break;
+        }
+    if (hit < nodes.size() && buttonFor(nodes[hit].object)) return nodes[hit].object;
+    // Not on a button: a button drawn in front of what is there (or over nothing) and smaller
+    // than a finger takes the press in its finger-sized margin.
+    size_t behind = hit < nodes.size() ? hit : 0;
+    for (size_t i = nodes.size(); i-- > behind;) {
+        if (i == hit) break;
+        Button* b = ownButton(*nodes[i].object);
+        if (!b || !b->isActiveAndEnabled()) continue;
+        Rect r;
+        if (screenRectOf(*nodes[i].object, r) && TouchArea::growScreen(r).contains(p)) return nodes[i].object;
+    }
+    return hit < nodes.size() ? nodes[hit].object : nullptr;
 }
 
 bool Ui::screenRectOf(const GameObject& obj, Rect& out) {

@@ -369,3 +369,17 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("deleteOnReset", &Interactable::deleteOnReset);
     t.field("ObjectToTurnOnTap", &Interactable::ObjectToTurnOnTap);
 });
+
+// Its colliders' own shapes (a round one does not hold its box's corners).
+bool Interactable::ownAreaHolds(eng::Vec2 p, const std::vector<eng::Bounds2D>&) const {
+    if (!isAllowToDrag) return false;
+    for (eng::Collider2D* c : gameObject().getComponents<eng::Collider2D>())
+        if (c->isActiveAndEnabled() && c->overlapPoint(p)) return true;
+    return false;
+}
+
+void Interactable::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (!isAllowToDrag) return;
+    for (eng::Collider2D* c : gameObject().getComponents<eng::Collider2D>())
+        if (c->isActiveAndEnabled()) out.push_back(c->bounds());
+}

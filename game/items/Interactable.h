@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Sprite.h"
 #include "game/core/Claims.h"
@@ -27,7 +28,7 @@ class PlacingObjectData;
 using OnTocuhStart = eng::Event<>;
 using OnTocuhEnded = eng::Event<>;
 
-class Interactable : public eng::Component {
+class Interactable : public eng::Component, public eng::TouchTarget {
 public:
     // ---- settings (authored per item) ----
     std::vector<eng::Ref<eng::Collider2D>> arrayOfAreasToCollideWith;
@@ -63,6 +64,10 @@ public:
     // ---- the drop (virtual slots, in this order) ----
     virtual void InteractedWith();
     virtual void DetectNearestGround(bool onGround);
+
+    // The child presses it where its colliders are (grown to a finger's size), while it can be picked up.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
+    bool ownAreaHolds(eng::Vec2 p, const std::vector<eng::Bounds2D>& areas) const override;
 
     // ---- events ----
     void StartAction();

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Assets.h"
@@ -71,7 +72,12 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     eng::Vec3 world = c->screenToWorldPoint(mosPos);
     world.z = 0;
     if (stop) return;
+    Interactable* chosen = ItemUnder(world);
+    if (!chosen) return;
+    takeUp(*chosen, *c);
+}
 
+Interactable* ItemMover::ItemUnder(eng::Vec3 world) const {
     // The frontmost draggable item under the finger; the first of equal scores wins.
     int best = -100;
     Interactable* chosen = nullptr;
@@ -84,8 +90,16 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
             chosen = it;
         }
     }
-    if (!chosen) return;
-    takeUp(*chosen, *c);
+    return chosen ? chosen : itemByMargin(world);
+}
+
+// No item under the finger itself: one smaller than a finger may hold the point in its grown
+// margin (and nothing else that takes presses holds it, and no other margin drawn in front does).
+Interactable* ItemMover::itemByMargin(eng::Vec3 world) const {
+    auto* it = dynamic_cast<const Interactable*>(eng::TouchArea::marginWinner(world.xy()).target);
+    if (!it || !it->isAllowToDrag || !interactableLayer.contains(it->gameObject().layer)) return nullptr;
+    if (it->GetHighestSortingOrderTapping() <= -100) return nullptr;
+    return const_cast<Interactable*>(it);
 }
 
 bool ItemMover::PickUpHanded(Interactable& item) {

@@ -68,8 +68,13 @@ public:
     // The shadow under the carried item (none before the first carry).
     eng::GameObject* shadowObject() const { return shadow_.get(); }
 
+    // The item a press at this world point picks up: the frontmost draggable one under the finger,
+    // or else one smaller than a finger whose finger-sized margin takes the press; null for none.
+    Interactable* ItemUnder(eng::Vec3 world) const;
+
 private:
     void takeUp(Interactable& chosen, eng::Camera& c);
+    Interactable* itemByMargin(eng::Vec3 world) const;
     // The release routine: waits 0.05 s, then drops the item that was held at the release it
     // belongs to, if it is still held (the character bar may have taken it meanwhile), and lets go
     // of that hold's pan lock. A release that held nothing does nothing: a press in those 50 ms

@@ -116,8 +116,22 @@ std::vector<const eng::GameObject*> LockerObject::picturesAt(eng::Vec3 p) const 
     return shown;
 }
 
+void LockerObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (isAngleBased) {
+        if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled())
+            out.push_back(box->bounds());
+    } else if (currentState == lockerState::close) {
+        out.push_back(closeStateBound);
+    } else {
+        out.insert(out.end(), openStateBound.begin(), openStateBound.end());
+    }
+}
+
 void LockerObject::pressedAt(eng::Vec3 p) {
-    if (!hitBy(p)) return;
+    // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
+    std::vector<eng::Bounds2D> areas;
+    touchAreas(areas);
+    if (!eng::TouchArea::pressGoesTo(*this, areas, p.xy())) return;
     if (isAngleBased) {
         claims_.take(false);  // even while busy: the press must not pan the camera
         if (stop) return;

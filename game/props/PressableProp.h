@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/input/TouchArea.h"
 #include "game/props/PressClaims.h"
 
 namespace eng {
@@ -16,7 +17,7 @@ class Camera;
 class Renderer2D;
 }
 
-class PressableProp : public eng::Component {
+class PressableProp : public eng::Component, public eng::TouchTarget {
 public:
     void OnTouchBegin(eng::Vec3 screenPosition);
     // Only what this prop claimed is given back; a carried item's drag lock stays with the mover.
@@ -38,6 +39,11 @@ protected:
     // The pictures that press lands on, whose front-most renderer tells how near the prop is drawn;
     // none: the prop's own object and everything below it. Items resting inside never count.
     virtual std::vector<const eng::GameObject*> picturesAt(eng::Vec3) const { return {}; }
+    // A press at `p` lands on `area` of this prop: inside it, or in its finger-sized margin where
+    // nothing else takes it.
+    bool touches(const eng::Bounds2D& area, eng::Vec3 p) const {
+        return eng::TouchArea::pressGoesTo(*this, area, p.xy());
+    }
 
     PressClaims claims_;
 

@@ -398,6 +398,15 @@ void WaterCanFill::start() {
     if (eng::Transform* s = stream()) s->setLocalScale({1, 2, 1});
 }
 
+eng::BoxCollider2D* WaterCanFill::tapBox() const {
+    eng::GameObject* tap = TapToPress.get();
+    return tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
+}
+
+void WaterCanFill::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* box = tapBox()) out.push_back(box->bounds());
+}
+
 void WaterCanFill::update() {
     eng::Transform* spot = CheckChildOf.get();
     bool canThere = spot && spot->childCount() > 0;
@@ -412,9 +421,9 @@ void WaterCanFill::update() {
     }
 
     eng::GameObject* tap = TapToPress.get();
-    eng::BoxCollider2D* box = tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
+    eng::BoxCollider2D* box = tapBox();
     // A popup holds the screen: a press on it does not turn the tap behind it.
-    if (box && !GameManager::Instance().ForUI && activity::pressedInside(box->bounds())) {
+    if (box && !GameManager::Instance().ForUI && activity::pressedOn(*this, box->bounds())) {
         if (SoundManager* sm = sound()) sm->PlayEffect(TapClick);
         auto* animator = tap->getComponent<eng::Animator>();
         if (isTurned) {

@@ -122,7 +122,7 @@ public:
 };
 
 // The garden tap: a press turns it on and off; it fills a can standing under it, or makes a puddle.
-class WaterCanFill : public eng::Component {
+class WaterCanFill : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<eng::GameObject> WaterCan;
     eng::Ref<eng::Transform> CheckChildOf;
@@ -136,8 +136,11 @@ public:
 
     void start() override;
     void update() override;
+    // The tap's handle.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
+    eng::BoxCollider2D* tapBox() const;
     ::WaterCan* can() const;
     void setFilling(bool on) const;
     eng::Transform* stream() const;

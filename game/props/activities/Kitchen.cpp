@@ -56,6 +56,11 @@ std::shared_ptr<eng::Sprite> JucierMachine::glassJuiceSprite() const {
     return s ? *s : nullptr;
 }
 
+void JucierMachine::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* col = myCollider.get(); col && col->isActiveAndEnabled()) out.push_back(col->bounds());
+    if (eng::BoxCollider2D* box = jugBox(); box && box->isActiveAndEnabled()) out.push_back(box->bounds());
+}
+
 void JucierMachine::update() {
     // A popup holds the screen: a press on it is not a press on the machine behind it.
     if (eng::Input::getMouseButtonDown(0) && !GameManager::Instance().ForUI) {
@@ -64,15 +69,16 @@ void JucierMachine::update() {
             eng::BoxCollider2D* col = myCollider.get();
             Interactable* j = jug();
             Interactable* f = fruit();
-            if (col && col->bounds().contains(p) && j && f && isEmpty && !juicing_) startJuicing(*j, *f);
-            if (eng::BoxCollider2D* box = jugBox(); box && box->bounds().contains(p))
+            if (col && eng::TouchArea::pressGoesTo(*this, col->bounds(), p.xy()) && j && f && isEmpty && !juicing_)
+                startJuicing(*j, *f);
+            if (eng::BoxCollider2D* box = jugBox(); box && eng::TouchArea::pressGoesTo(*this, box->bounds(), p.xy()))
                 if (eng::GameObject* spout = JUGCollider.get()) spout->setActive(true);
         }
     }
     if (eng::Input::getMouseButtonUp(0)) {
         eng::Vec3 p;
         eng::BoxCollider2D* box = jugBox();
-        if (box && activity::pointerWorld(p) && box->bounds().contains(p))
+        if (box && activity::pointerWorld(p) && eng::TouchArea::grow(box->bounds()).contains(p))
             if (eng::GameObject* spout = JUGCollider.get()) spout->setActive(false);
     }
 }
@@ -211,6 +217,10 @@ void ForBaking::onDisable() {
         if (KitchenLocker* door = ovenDoor.get()) door->setEnabled(true);
 }
 
+void ForBaking::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* col = myCollider.get(); col && col->isActiveAndEnabled()) out.push_back(col->bounds());
+}
+
 void ForBaking::update() {
     KitchenLocker* door = ovenDoor.get();
     eng::Transform* spot = OvenPlacingArea.get();
@@ -226,7 +236,7 @@ void ForBaking::update() {
         if (col) col->setEnabled(false);
     }
 
-    if (col && activity::pressedInside(col->bounds())) {
+    if (col && activity::pressedOn(*this, col->bounds())) {
         if (GameManager::Instance().ForUI) return;
         claims_.takeClaims(true, true);
         isTapped = true;
