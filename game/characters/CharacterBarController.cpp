@@ -376,10 +376,16 @@ float CharacterBarController::LowestRestingY() {
     return restY - c->orthographicSize;
 }
 
+// Measured on the picture, not the origin: a dress hangs from its origin at the top and a
+// character stands on its own at the feet, so lifting the origin alone left half a dress below
+// the edge. What it holds (a guitar in a hand) is not its own picture and does not count.
 void CharacterBarController::KeepInView(eng::Transform& t) {
     float lowest = LowestRestingY();
+    eng::Bounds2D b = ItemMover::ownPictureBounds(t.gameObject());
+    float bottom = b.empty ? t.position().y : b.min.y;
+    if (bottom >= lowest) return;
     eng::Vec3 p = t.position();
-    if (p.y < lowest) t.setPosition({p.x, lowest, p.z});
+    t.setPosition({p.x, p.y + (lowest - bottom), p.z});
 }
 
 bool CharacterBarController::fingerOverBar() {

@@ -66,8 +66,8 @@ public:
 
     // The lowest a thing may rest in the room and still show once the bar is put away: the bottom
     // edge of the view with the camera at its closed height (where it stands, in a room without a
-    // bar). Characters and clothes let go lower come down to it; the bar does the same for
-    // whatever is let go over it.
+    // bar). Characters and clothes let go lower are lifted until their whole picture is above
+    // it; the bar does the same for whatever is let go over it.
     static float LowestRestingY();
     static void KeepInView(eng::Transform& t);
 

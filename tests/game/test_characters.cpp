@@ -802,6 +802,47 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_TRUE(noClaimLeft());
 }
 
+// Let go on the sliver of floor that only the open bar uncovers, a dress (which hangs from its
+// origin at the top) and a character (which stands on its feet) come down with their whole
+// picture in the view the child has once the bar is put away, as items do.
+TEST_F(Characters, ClothesAndCharactersLetGoLowKeepTheirWholePictureInViewOnceTheBarCloses) {
+    struct Case {
+        const char* name;
+        bool character;
+    };
+    for (Case c : {Case{"YellowDress", false}, Case{"Mia", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (HasFatalFailure()) return;
+        pan(1100, 100);
+        pan(1100, 300);  // the clothes shelf in view
+        openBar();
+        float barTop = bar->myBarRenderer->bounds().max.y;
+        float lowY = CharacterBarController::LowestRestingY();
+        ASSERT_LT(barTop + 0.1f, lowY) << "the open bar uncovers a strip of floor";
+        eng::GameObject* thing = nullptr;
+        if (c.character) {
+            CharacterManager* who = character(c.name);
+            carryCharacter(who, {cam()->transform().position().x, -2.4f, 0});
+            thing = &who->gameObject();
+            carryCharacter(who, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        } else {
+            Interactable* dress = item(c.name);
+            thing = &dress->gameObject();
+            carryItem(dress, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        }
+        ASSERT_EQ(thing->transform().parent(), &obj("Room")->transform());
+        tapButton();
+        seconds(0.9f);
+        ASSERT_FALSE(bar->isCharacterPanelOpen);
+        eng::Rect view = cam()->visibleRect();
+        eng::Bounds2D drawn = ItemMover::ownPictureBounds(*thing);
+        EXPECT_GE(drawn.min.y, view.y - 1e-3f) << "its picture reaches " << drawn.min.y << ", the view " << view.y;
+        EXPECT_TRUE(noClaimLeft());
+        TearDown();
+    }
+}
+
 TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
     pan(1100, 100);
     pan(1100, 300);  // the clothes shelf and the mat in view
