@@ -5,6 +5,7 @@
 // away and opened; and the scene's backdrop fills the whole screen (no bare camera colour above a
 // ceiling or below a floor).
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -50,11 +51,19 @@ struct ScreenLayout : ::testing::TestWithParam<ScreenSize> {
     }
 };
 
+// Drawn under something with a collider (switched on or not yet: a lid that takes its tap only
+// at the end of the level is a thing of the play area all along).
 bool touchable(const eng::GameObject& g) {
     for (const eng::Transform* t = &g.transform(); t; t = t->parent())
-        for (auto* c : t->gameObject().getComponents<eng::Collider2D>())
-            if (c->enabled()) return true;
+        if (t->gameObject().getComponent<eng::Collider2D>()) return true;
     return false;
+}
+
+// Where a standard banner (320 x 50 on a default canvas) stands at the bottom of the screen.
+eng::Rect bannerRect() {
+    const float W = float(eng::Screen::width()), H = float(eng::Screen::height());
+    const float scale = std::sqrt(W / 1280.f * H / 720.f);
+    return {W * 0.5f - 160.f * scale, 0, 320.f * scale, 50.f * scale};
 }
 
 bool onCanvas(const eng::GameObject& g) {
@@ -100,6 +109,14 @@ std::string check(const std::string& where, bool controlsToo) {
                 backdrops.push_back(b);
         }
     });
+    // Outside the rooms a banner may stand at the bottom edge: it is a control like the others
+    // here, and no button may lie under it either.
+    if (!ItemMover::instance) {
+        const eng::Rect banner = bannerRect();
+        for (auto& [cn, cr] : controls)
+            if (overlap(cr, banner, 0)) out << where << ": the banner stands over " << cn << "\n";
+        controls.emplace_back("the banner", banner);
+    }
     // A control may touch a thing's outline, not rest on it.
     const float inset = 0.01f * float(std::min(eng::Screen::width(), eng::Screen::height()));
     for (auto& [cn, cr] : controls)
