@@ -70,6 +70,8 @@ public:
     // it; the bar does the same for whatever is let go over it.
     static float LowestRestingY();
     static void KeepInView(eng::Transform& t);
+    // The camera's size with the bar put away (the open bar widens the view by its height).
+    static float RestingCameraSize();
 
     // Read-outs for tests and tools.
     bool ignoresTouches() const { return stop; }
@@ -100,7 +102,9 @@ private:
     bool takeIn(eng::GameObject& held);
     void keepInTheRoom(eng::GameObject& held);
     bool fingerOverBar();
+    void zoomTo(eng::Camera& c, float size);
 
     // The pan claim of a press on the open bar, held until the finger lifts.
     Claim pressPan_;
+    float closedCameraSize_ = 0;
 };

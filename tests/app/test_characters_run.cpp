@@ -51,9 +51,13 @@ TEST_P(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress)
     EXPECT_EQ(end["statics"]["ItemMover.stop"], false);
     EXPECT_EQ(end["statics"]["CameraController.stop"], false);
 
-    // The bar is open and the camera lowered by its height.
+    // The bar is open and the view grown by its height below the room: the camera lowered by
+    // half of it and widened by the other half, the room's top still at the top of the screen.
     EXPECT_EQ(fieldsOf(end, "Main Camera/CharacterBar", "CharacterBarController")["isCharacterPanelOpen"], true);
-    EXPECT_NEAR(end["camera"]["position"][1].get<double>(), -1.7, 1e-3);
+    const double camY = end["camera"]["position"][1].get<double>();
+    const double size = end["camera"]["orthographicSize"].get<double>();
+    EXPECT_NEAR(camY, -0.85, 1e-3);
+    EXPECT_NEAR(camY + size, 2.89, 0.006);
 
     // Mia sits on the sofa, out of the bar, in the yellow dress, holding the guitar.
     const std::string mia = "CharacterSeats/Sofa/Point0/Mia";

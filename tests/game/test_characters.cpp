@@ -189,19 +189,24 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_NEAR(h, 1.7f, 1e-3);
     EXPECT_NEAR(bar->cameraClosedY(), 0.f, 1e-4);
 
+    const float closedSize = cam()->orthographicSize;
     tapButton();
     seconds(0.4f);  // halfway: the camera is on its way down, the pan held, touches ignored
     float midY = cam()->transform().position().y;
     EXPECT_LT(midY, -0.1f);
-    EXPECT_GT(midY, -h + 0.1f);
+    EXPECT_GT(midY, -h / 2 + 0.1f);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
     EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->ignoresTouches());
-    EXPECT_NEAR(cam()->transform().position().y, -h, 1e-3);
-    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h, 1e-3);
+    // The view has grown by the bar's height below the room: the camera lowered by half of it and
+    // widened by the other half, so the room's top edge is where it was; the bar, riding with the
+    // camera, stands where it stood in the world, now in view under the floor.
+    EXPECT_NEAR(cam()->transform().position().y, -h / 2, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize + h / 2, 1e-3);
+    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h / 2, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
     EXPECT_TRUE(mia->isAllowToDrag);
     EXPECT_TRUE(mia->getComponent<eng::BoxCollider2D>()->enabled());
@@ -214,6 +219,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->gameObject().activeSelf());
     EXPECT_NEAR(cam()->transform().position().y, 0.f, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.1f, 1e-4);
     EXPECT_FALSE(mia->isAllowToDrag);
     EXPECT_FALSE(CameraController::stop);
@@ -231,9 +237,9 @@ TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone
     ASSERT_EQ(occupantName(5), "-");
     carryFrom(empty(), empty() + eng::Vec3{0.5f, 0, 0}, 0.1f, 3);
     EXPECT_NEAR(bar->transform().localPosition().x, 0.5f, 0.02f);
-    carryFrom(empty(), empty() + eng::Vec3{2.0f, 0, 0}, 0.1f, 4);
+    carryFrom(empty(), empty() + eng::Vec3{3.5f, 0, 0}, 0.1f, 4);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMax(), 1e-3);
-    carryFrom(empty(), empty() + eng::Vec3{-4.5f, 0, 0}, 0.1f, 6);
+    carryFrom(empty(), empty() + eng::Vec3{-7.5f, 0, 0}, 0.1f, 6);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMin(), 1e-3);
     EXPECT_FLOAT_EQ(cam()->transform().position().x, camX);
     EXPECT_TRUE(noClaimLeft());
@@ -483,7 +489,7 @@ TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
     // child still sees them once the bar has gone again.
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     carryCharacter(mia, {-9.0f, bottomWithBarAway - 0.06f, 0});
     Interactable* mug = item("Mug");
     carryItem(mug, {-11.0f, bottomWithBarAway - 0.16f, 0});
@@ -507,7 +513,7 @@ TEST_F(Characters, ASecondPressRightAfterALetGoDoesNotCarryTheLetGoThingOn) {
     openBar();
     Interactable* mug = item("Mug");
     eng::Vec3 from = mug->transform().position() + eng::Vec3{0, 0.05f, 0};
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     eng::Vec3 to{-11.0f, bottomWithBarAway - 0.1f, 0};
     eng::Input::touchDown(0, screenOf(from));
     frames(1);
@@ -960,9 +966,9 @@ TEST_F(Characters, ABalloonEnabledAgainDrawsOneThreadNotTwo) {
 TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     openBar();
     CharacterManager* pip = takeOut("Pip", -9.0f);
-    pan(900, 300);
+    lookAt(-5.04f);
     carryCharacter(pip, {-1.0f, -2.4f, 0});
-    pan(1100, 300);  // the balloon well clear of the settings button
+    lookAt(1.38f);  // the balloon well clear of the settings button
     auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
     ASSERT_FALSE(pip->isInCharacterBar);
     eng::Ref<eng::Transform> stringEnd = &obj("BalloonOnString/StarBalloon/StringEnd")->transform();
@@ -1070,7 +1076,7 @@ TEST(CharacterBarSetUp, ScrollingOffWidensTheBarAndMissingPartsAreSkipped) {
     bar->PanelButtonFunction();
     w.seconds(0.9f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
-    EXPECT_NEAR(w.cam->transform().position().y, -1.f, 1e-3);
+    EXPECT_NEAR(w.cam->transform().position().y, -0.5f, 1e-3);  // half the bar's height; the view grew by the rest
     float viewWidth = 2 * w.cam->orthographicSize * 1280.f / 720.f;
     EXPECT_NEAR(bar->myBarRenderer->bounds().size().x, viewWidth, 1e-3);
     bar->PanelButtonFunction();
