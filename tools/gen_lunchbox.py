@@ -633,7 +633,7 @@ def selection_scene():
         obj("Selection", None, [{"type": "SelectionScene", "levels": 11,
                                  "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]}]),
         obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
-        obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
+        obj("Canvas", None, [{"type": "Canvas", "fitWidth": True}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
                                                    home_button("MainMenu")]),
         # Back from a finished level an interstitial may be due; the video unlocks the tray level.
         {"template": "AdManager"},

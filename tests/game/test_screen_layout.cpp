@@ -1,9 +1,9 @@
 // Every scene of the build list at the screen sizes the game is made for (a 20:9 phone, a 16:9
-// phone, a 4:3 tablet and an upright phone): no control on the screen rests over a thing of the
-// play area (an item, a prop, a character, a piece of food, a plate, a compartment: whatever draws
-// under something the child can touch), at any pan position of a room, with the character bar put
-// away and opened; and the scene's backdrop fills the whole screen (no bare camera colour above a
-// ceiling or below a floor).
+// phone, a 4:3 tablet and an upright phone): every control is wholly on the screen, none rests
+// over a thing of the play area (an item, a prop, a character, a piece of food, a plate, a
+// compartment: whatever draws under something the child can touch), at any pan position of a
+// room, with the character bar put away and opened; and the scene's backdrop fills the whole
+// screen (no bare camera colour above a ceiling or below a floor).
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -109,6 +109,12 @@ std::string check(const std::string& where, bool controlsToo) {
                 backdrops.push_back(b);
         }
     });
+    // Every control is wholly on the screen (a row of level buttons is not cut at an upright
+    // phone's sides).
+    const float W = float(eng::Screen::width()), H = float(eng::Screen::height());
+    for (auto& [cn, cr] : controls)
+        if (cr.x < -1 || cr.y < -1 || cr.x + cr.w > W + 1 || cr.y + cr.h > H + 1)
+            out << where << ": the control " << cn << " is cut at the screen's edge\n";
     // Outside the rooms a banner may stand at the bottom edge: it is a control like the others
     // here, and no button may lie under it either.
     if (!ItemMover::instance) {
