@@ -485,8 +485,9 @@ TRAY_FOODS = [["apple", "banana", "orange"], ["sandwich", "boiled_egg", "milk"],
 def build_tray_level():
     root = "Levels/TrayLevel"
     objs = []
-    # the open lunch box and its lid, hinged on its left edge and folded over to the left
-    box_x, box_w, box_h = 1.0, 6.2, 4.4
+    # the open lunch box and its lid, hinged on its left edge and folded over to the left; low
+    # enough that the open lid stays clear of the home button in the top-left corner
+    box_x, box_y, box_w, box_h = 1.0, 0.9, 6.2, 3.8
     wells = [(box_w * 50 + (i - 1) * 195, box_h * 50, 170, 170, f) for i, f in enumerate(["sandwich", "apple", "cookie"])]
     box_sprite = sprite_file("tray_level_box", art.lunchbox(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10], wells))
     # each tray's food flies into its own well (the fruit into the middle one, the sandwich tray's
@@ -500,11 +501,11 @@ def build_tray_level():
         fill = sprite_file(f"tray_level_fill_{t}", art.well_fill(ww, wh, wf, TRAY_COLOURS[t][0]))
         box_parts.append(obj(f"Fill{t}", local, [sr(fill, 1)], active=False))
         box_parts.append(obj(f"Place{t}", local))
-    objs.append(obj("Box", (box_x, 1.9, 0), [sr(box_sprite, 0)], box_parts))
+    objs.append(obj("Box", (box_x, box_y, 0), [sr(box_sprite, 0)], box_parts))
     lid_sprite = sprite_file("tray_level_lid", art.lid(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10]))
     write(os.path.join(SPR, "tray_level_lid.json"), json.dumps({"pivot": [0, 0.5]}) + "\n")
     stickers = [obj(f"Sticker{i}", (box_w / 2, 0, 0), [sr(f"lunch/sticker_{s}", 41)], active=False, scale=1.5) for i, s in enumerate(STICKERS)]
-    objs.append(obj("Cap", (box_x - box_w / 2, 1.9, 0), [sr(lid_sprite, 40), {"type": "BoxCollider2D", "enabled": False},
+    objs.append(obj("Cap", (box_x - box_w / 2, box_y, 0), [sr(lid_sprite, 40), {"type": "BoxCollider2D", "enabled": False},
                                                            {"type": "LunchTap", "target": root, "method": "CapPressed"}],
                     stickers, rotation=180, tag="Cap"))
     # checklists: one row of entries per tray, at the right, each after a dot of its tray's colour
@@ -553,12 +554,12 @@ def build_tray_level():
             "trayMainObject": f"{root}/TrayArea/TrayMain",
             "lunch": [{"ItemsInGrid": [f"{root}/Checklists/Checklist{t}/Entry{j}" for j in range(3)], "ItemsInsideTray": items_paths[t]}
                       for t in range(3)],
-            "requiredTask": 9, "hand": f"{root}/Hand", "handPosition": [-4.2, 1.6, 0], "cap": f"{root}/Cap",
+            "requiredTask": 9, "hand": f"{root}/Hand", "handPosition": [-4.2, box_y - 0.3, 0], "cap": f"{root}/Cap",
             "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)], "tapSound": "pop",
             "boxPlaces": [f"{root}/Box/Place{t}" for t in range(3)], "boxFills": [f"{root}/Box/Fill{t}" for t in range(3)]}
     tray_level = obj("TrayLevel", (0, 0, 0), [ctrl], objs, active=False)
     info = {"items": [[((-5.9 + t * 5.9) + (j - 1) * 1.45 * 1.12, TRAY_LEVEL_Y + 0.55 + 0.55 * 1.12) for j in range(3)] for t in range(3)],
-            "buttons": [(-5.9 + t * 5.9 + TRAY_BUTTON[0], TRAY_LEVEL_Y + TRAY_BUTTON[1]) for t in range(3)], "cap": (box_x - box_w, 1.9)}
+            "buttons": [(-5.9 + t * 5.9 + TRAY_BUTTON[0], TRAY_LEVEL_Y + TRAY_BUTTON[1]) for t in range(3)], "cap": (box_x - box_w, box_y)}
     return tray_level, info
 
 
@@ -593,9 +594,11 @@ def level_scene():
     levels.append(tray)
     root = "Levels/TrayLevel"
     scene = {"objects": [
-        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below.
+        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below;
+        # every screen keeps a strip along its bottom edge for the banner (50 high, and a gap).
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"},
-                                         {"type": "CameraWidthFit", "minimumWidth": 17.7}], tag="MainCamera"),
+                                         {"type": "CameraWidthFit", "minimumWidth": 17.7, "bottomStrip": 62}],
+            tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/bg", -20)]),
         sound_manager(),
         bg_sound(),
@@ -656,7 +659,7 @@ def selection_scene():
                                  "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)],
                                  "StickerSprites": [f"lunch/sticker_{s}" for s in STICKERS]}]),
         obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
-        obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
+        obj("Canvas", None, [{"type": "Canvas", "fitWidth": True}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
                                                    home_button("MainMenu")]),
         # Back from a finished level an interstitial may be due; the video unlocks the tray level.
         {"template": "AdManager"},

@@ -487,8 +487,10 @@ def check_entry(f):
 def level_scene_bg():
     """The kitchen behind the levels: a sunny striped wall, a window and a wooden table top. The
     picture reaches beyond a 16:9 screen on every side: wide phones see wall and table to their
-    edges, and a 4:3 tablet (which sees the whole width, so more above and below) more of both."""
-    w, h, x0, y0 = 2400, 1500, 300, 250  # (x0, y0): where the 16:9 middle starts; 5:4 fits too
+    edges, and a 4:3 tablet or an upright phone (which see the whole width, so more above and
+    below) more of both: wall up to the top of an upright 9:16 screen, table down to its bottom,
+    and the strip kept for the banner below the layout on every screen."""
+    w, h, x0, y0 = 2600, 3600, 400, 1300  # (x0, y0): where the 16:9 middle starts; 9:16 fits too
     body = f'<rect width="{w}" height="{h}" fill="#fff1c9"/>'
     for x in range(0, w, 120):
         body += f'<rect x="{x}" y="0" width="60" height="{h}" fill="#ffe6a8"/>'

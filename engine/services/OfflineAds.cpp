@@ -291,7 +291,9 @@ private:
     void build() {
         if (root_) return;
         static int serial = 0;
-        GameObject* root = OfflineCards::canvas("AdBanner" + std::to_string(++serial), 31000);
+        // Behind every canvas of the scene: a banner never shines through the shade of a
+        // question put to the child.
+        GameObject* root = OfflineCards::canvas("AdBanner" + std::to_string(++serial), kBannerCanvasOrder);
         root->setActive(false);
         GameObject* safe = OfflineCards::uiObject("SafeArea", &root->transform(), {0, 0}, {1, 1}, {0, 0});
         safe->addComponent<SafeArea>();

@@ -23,6 +23,11 @@
 
 namespace eng {
 
+// The drawing order of a banner's canvas: behind every canvas of a scene (their orders are 0 and
+// up), so every popup's dimming covers the banner. A banner shares no room with the scene's
+// controls (it stands in the screen's edge strip), so nothing else hides it.
+inline constexpr int kBannerCanvasOrder = -1;
+
 // The pictures the cards show (sprite names); the game sets them, empty names draw plain cards.
 struct OfflineAdLook {
     std::string interstitialPicture;

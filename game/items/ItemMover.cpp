@@ -16,6 +16,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
+#include "game/input/CameraPropertiesCheck.h"
 #include "game/input/MainScript.h"
 #include "game/items/Interactable.h"
 #include "game/items/PlacingObjectData.h"
@@ -250,7 +251,10 @@ float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera&
 float ItemMover::lowestRestingY(eng::GameObject& item) {
     eng::Camera* c = cam();
     Span s;
-    if (!c || !mostlyInView(item, restCameraY_, c->orthographicSize, s)) return -std::numeric_limits<float>::infinity();
+    // The open character bar widens the view: the room's resting view has the camera's size with
+    // the bar put away.
+    const float restSize = CameraPropertiesCheck::cameraSize > 0 ? float(CameraPropertiesCheck::cameraSize) : (c ? c->orthographicSize : 0);
+    if (!c || !mostlyInView(item, restCameraY_, restSize, s)) return -std::numeric_limits<float>::infinity();
     return s.lo;
 }
 

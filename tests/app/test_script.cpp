@@ -107,6 +107,16 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
         {"down 0 0\ndrag 1 1 1e30\n", 2, "(0 to 100000)"},
         {"hold back 1e9\n", 1, "(0 to 100000)"},
         {"frames 99999999999\n", 1, "from 0 to 10000000"},
+        // The commands that name things.
+        {"press\n", 1, "press expects PATH [DX DY]"},
+        {"press Room/Cup 1\n", 1, "press expects PATH [DX DY]"},
+        {"press Room/Cup\npress Room/Cup\n", 2, "already down"},
+        {"dragto Room/Cup 0.5\n", 1, "no touch is down"},
+        {"press Room/Cup\ndragto Room/Cup\n", 2, "dragto expects PATH SECONDS [DX DY]"},
+        {"press Room/Cup\ndragto Room/Cup 1e30\n", 2, "(0 to 100000)"},
+        {"pan\n", 1, "pan expects PATH"},
+        {"pan Room/Cup 2\n", 1, "pan expects PATH"},
+        {"press Room/Cup\npan Room/Cup\n", 2, "already down"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -258,6 +268,62 @@ TEST_F(ScriptRun, ClickPressesTheCentreOfAVisibleElement) {
     EXPECT_NE(err.find("hidden"), std::string::npos) << err;
     EXPECT_EQ(run("click Canvas/Nothing\n", err), ScriptResult::ScriptError);
     EXPECT_NE(err.find("no such object"), std::string::npos) << err;
+}
+
+namespace {
+// Pans the main camera with touch 0 (72 pixels per world unit), the world following the finger.
+class FollowFinger : public eng::Component {
+public:
+    void update() override {
+        if (eng::Input::touchCount() == 0) {
+            down_ = false;
+            return;
+        }
+        eng::Touch t = eng::Input::getTouch(0);
+        if (down_ && t.phase != eng::TouchPhase::Began) {
+            eng::Camera* c = eng::Camera::main();
+            eng::Vec3 p = c->transform().position();
+            c->transform().setPosition({p.x - (t.position.x - last_.x) / 72.f, p.y, p.z});
+        }
+        down_ = t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled;
+        last_ = t.position;
+    }
+
+private:
+    eng::Vec2 last_{};
+    bool down_ = false;
+};
+}  // namespace
+
+// The commands that name things find them by path (one with a space in its name too), touch
+// their position moved by the offset, and stop the run, naming the object, when it is off the
+// screen or missing. A pan draws the finger sideways over bare ground until the object stands
+// in the middle of the view.
+TEST_F(ScriptRun, PressDragToAndPanFindThingsByTheirPath) {
+    auto* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto* room = eng::GameObject::create("Play Room");
+    auto* cup = eng::GameObject::create("Cup", &room->transform());
+    cup->transform().setPosition({1, 0.5f, 0});
+    auto* plate = eng::GameObject::create("Plate", &room->transform());
+    plate->transform().setPosition({-2, -1, 0});
+    std::string err;
+    ASSERT_EQ(run("press Play Room/Cup 0 -0.5\ndragto Play Room/Plate 0.05 1 0\nup\n", err), ScriptResult::Done) << err;
+    ASSERT_GE(probe->frames.size(), 3u);
+    EXPECT_EQ(probe->frames[0].pos, eng::Vec2(712, 360));                 // (1, 0) through the camera
+    EXPECT_EQ(probe->frames[probe->frames.size() - 2].pos, eng::Vec2(568, 288));  // (-1, -1)
+
+    EXPECT_EQ(run("press Play Room/Nothing\n", err), ScriptResult::ScriptError);
+    EXPECT_NE(err.find("Play Room/Nothing: there is no such object"), std::string::npos) << err;
+    cup->transform().setPosition({40, 0, 0});
+    EXPECT_EQ(run("press Play Room/Cup\n", err), ScriptResult::ScriptError);
+    EXPECT_NE(err.find("is not on the screen"), std::string::npos) << err;
+
+    // A camera that follows the finger the way the rooms' does: the world moves with it.
+    cam->gameObject().addComponent<FollowFinger>();
+    cup->transform().setPosition({20, 0, 0});
+    ASSERT_EQ(run("pan Play Room/Cup\n", err), ScriptResult::Done) << err;
+    EXPECT_NEAR(cam->transform().position().x, 20, 0.3f);
 }
 
 TEST_F(ScriptRun, OutputsAndTheirFailures) {

@@ -190,19 +190,24 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_NEAR(h, 1.7f, 1e-3);
     EXPECT_NEAR(bar->cameraClosedY(), 0.f, 1e-4);
 
+    const float closedSize = cam()->orthographicSize;
     tapButton();
     seconds(0.4f);  // halfway: the camera is on its way down, the pan held, touches ignored
     float midY = cam()->transform().position().y;
     EXPECT_LT(midY, -0.1f);
-    EXPECT_GT(midY, -h + 0.1f);
+    EXPECT_GT(midY, -h / 2 + 0.1f);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
     EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->ignoresTouches());
-    EXPECT_NEAR(cam()->transform().position().y, -h, 1e-3);
-    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h, 1e-3);
+    // The view has grown by the bar's height below the room: the camera lowered by half of it and
+    // widened by the other half, so the room's top edge is where it was; the bar, riding with the
+    // camera, stands where it stood in the world, now in view under the floor.
+    EXPECT_NEAR(cam()->transform().position().y, -h / 2, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize + h / 2, 1e-3);
+    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h / 2, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
     EXPECT_TRUE(mia->isAllowToDrag);
     EXPECT_TRUE(mia->getComponent<eng::BoxCollider2D>()->enabled());
@@ -215,6 +220,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->gameObject().activeSelf());
     EXPECT_NEAR(cam()->transform().position().y, 0.f, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.1f, 1e-4);
     EXPECT_FALSE(mia->isAllowToDrag);
     EXPECT_FALSE(CameraController::stop);
@@ -232,9 +238,9 @@ TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone
     ASSERT_EQ(occupantName(5), "-");
     carryFrom(empty(), empty() + eng::Vec3{0.5f, 0, 0}, 0.1f, 3);
     EXPECT_NEAR(bar->transform().localPosition().x, 0.5f, 0.02f);
-    carryFrom(empty(), empty() + eng::Vec3{2.0f, 0, 0}, 0.1f, 4);
+    carryFrom(empty(), empty() + eng::Vec3{3.5f, 0, 0}, 0.1f, 4);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMax(), 1e-3);
-    carryFrom(empty(), empty() + eng::Vec3{-4.5f, 0, 0}, 0.1f, 6);
+    carryFrom(empty(), empty() + eng::Vec3{-7.5f, 0, 0}, 0.1f, 6);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMin(), 1e-3);
     EXPECT_FLOAT_EQ(cam()->transform().position().x, camX);
     EXPECT_TRUE(noClaimLeft());
@@ -487,7 +493,7 @@ TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
     // child still sees them once the bar has gone again.
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     carryCharacter(mia, {-9.0f, bottomWithBarAway - 0.06f, 0});
     Interactable* mug = item("Mug");
     carryItem(mug, {-11.0f, bottomWithBarAway - 0.16f, 0});
@@ -511,7 +517,7 @@ TEST_F(Characters, ASecondPressRightAfterALetGoDoesNotCarryTheLetGoThingOn) {
     openBar();
     Interactable* mug = item("Mug");
     eng::Vec3 from = mug->transform().position() + eng::Vec3{0, 0.05f, 0};
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     eng::Vec3 to{-11.0f, bottomWithBarAway - 0.1f, 0};
     eng::Input::touchDown(0, screenOf(from));
     frames(1);
@@ -865,6 +871,47 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_TRUE(noClaimLeft());
 }
 
+// Let go on the sliver of floor that only the open bar uncovers, a dress (which hangs from its
+// origin at the top) and a character (which stands on its feet) come down with their whole
+// picture in the view the child has once the bar is put away, as items do.
+TEST_F(Characters, ClothesAndCharactersLetGoLowKeepTheirWholePictureInViewOnceTheBarCloses) {
+    struct Case {
+        const char* name;
+        bool character;
+    };
+    for (Case c : {Case{"YellowDress", false}, Case{"Mia", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (HasFatalFailure()) return;
+        pan(1100, 100);
+        pan(1100, 300);  // the clothes shelf in view
+        openBar();
+        float barTop = bar->myBarRenderer->bounds().max.y;
+        float lowY = CharacterBarController::LowestRestingY();
+        ASSERT_LT(barTop + 0.1f, lowY) << "the open bar uncovers a strip of floor";
+        eng::GameObject* thing = nullptr;
+        if (c.character) {
+            CharacterManager* who = character(c.name);
+            carryCharacter(who, {cam()->transform().position().x, -2.4f, 0});
+            thing = &who->gameObject();
+            carryCharacter(who, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        } else {
+            Interactable* dress = item(c.name);
+            thing = &dress->gameObject();
+            carryItem(dress, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        }
+        ASSERT_EQ(thing->transform().parent(), &obj("Room")->transform());
+        tapButton();
+        seconds(0.9f);
+        ASSERT_FALSE(bar->isCharacterPanelOpen);
+        eng::Rect view = cam()->visibleRect();
+        eng::Bounds2D drawn = ItemMover::ownPictureBounds(*thing);
+        EXPECT_GE(drawn.min.y, view.y - 1e-3f) << "its picture reaches " << drawn.min.y << ", the view " << view.y;
+        EXPECT_TRUE(noClaimLeft());
+        TearDown();
+    }
+}
+
 TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
     pan(1100, 100);
     pan(1100, 300);  // the clothes shelf and the mat in view
@@ -983,9 +1030,9 @@ TEST_F(Characters, ABalloonEnabledAgainDrawsOneThreadNotTwo) {
 TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     openBar();
     CharacterManager* pip = takeOut("Pip", -9.0f);
-    pan(900, 300);
+    lookAt(-5.04f);
     carryCharacter(pip, {-1.0f, -2.4f, 0});
-    pan(1100, 300);  // the balloon well clear of the settings button
+    lookAt(1.38f);  // the balloon well clear of the settings button
     auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
     ASSERT_FALSE(pip->isInCharacterBar);
     eng::Ref<eng::Transform> stringEnd = &obj("BalloonOnString/StarBalloon/StringEnd")->transform();
@@ -1093,7 +1140,7 @@ TEST(CharacterBarSetUp, ScrollingOffWidensTheBarAndMissingPartsAreSkipped) {
     bar->PanelButtonFunction();
     w.seconds(0.9f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
-    EXPECT_NEAR(w.cam->transform().position().y, -1.f, 1e-3);
+    EXPECT_NEAR(w.cam->transform().position().y, -0.5f, 1e-3);  // half the bar's height; the view grew by the rest
     float viewWidth = 2 * w.cam->orthographicSize * 1280.f / 720.f;
     EXPECT_NEAR(bar->myBarRenderer->bounds().size().x, viewWidth, 1e-3);
     bar->PanelButtonFunction();
