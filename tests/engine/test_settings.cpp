@@ -149,10 +149,6 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideReportedOnceAndTheGameStartsWithDefa
         "",                                      // empty
         "[1, 2, 3]",                             // not an object
         "{\"ints\": 5}",                         // a section that is not an object
-        "{\"ints\": {\"Volume\": \"on\"}}",      // a value of the wrong kind
-        "{\"ints\": {\"Volume\": 1.5}}",         // not a whole number
-        "{\"ints\": {\"V\": 99999999999}}",      // out of range
-        "{\"strings\": {\"Privacy\": 1}}",
     };
     for (const char* text : corrupt) {
         fs::remove(dir / "settings.json.corrupt");
@@ -170,6 +166,45 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideReportedOnceAndTheGameStartsWithDefa
         Log::clear();
         EXPECT_EQ(Settings(dir).getInt("Volume"), 1) << text;
         EXPECT_EQ(logLinesWith("unreadable"), 0);
+        fs::remove(file());
+    }
+}
+
+// One value of the wrong kind costs only that value: the privacy answer, the gate and the sound
+// choices beside it are kept, the damaged file is kept aside, and a clean file follows.
+TEST_F(SettingsTest, AValueOfTheWrongKindIsDroppedAloneWithAWarningNamingItAndTheFile) {
+    struct Case {
+        const char* bad;    // the damaged entry, inside the file below
+        const char* field;  // how the warning names it
+    };
+    const Case cases[] = {
+        {"\"ints\": {\"Music\": \"x\", \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": 1.5, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": 99999999999, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": null, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Volume\": 0, \"Privacy\": 1}, \"floats\": {\"Music\": \"1\"}", "floats.Music (expected a number)"},
+        {"\"ints\": {\"Volume\": 0, \"Privacy\": 1}, \"strings\": {\"Music\": 1}", "strings.Music (expected a string)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        fs::remove(dir / "settings.json.corrupt");
+        Log::clear();
+        std::string text = std::string("{\"format\": 1, ") + c.bad + "}";
+        std::ofstream(file(), std::ios::binary) << text;
+        Settings s(dir);
+        EXPECT_FALSE(s.hasKey("Music"));
+        EXPECT_EQ(s.getInt("Volume", 7), 0);
+        EXPECT_EQ(s.getInt("Privacy"), 1);
+        EXPECT_EQ(logLinesWith(file().string() + ": " + c.field), 1);
+        EXPECT_EQ(logLinesWith("unreadable"), 0);
+        EXPECT_EQ(readAll(dir / "settings.json.corrupt"), text);  // kept aside as it was
+        EXPECT_TRUE(s.hasUnsavedChanges());                        // a clean file follows soon
+        ASSERT_TRUE(s.save());
+        Log::clear();
+        Settings again(dir);
+        EXPECT_EQ(again.getInt("Privacy"), 1);
+        EXPECT_EQ(again.getInt("Volume", 7), 0);
+        EXPECT_TRUE(Log::lines().empty());
         fs::remove(file());
     }
 }

@@ -149,6 +149,7 @@ TEST_F(Shell, TheIndexScreenLeadsOnEvenWithoutItsBar) {
 }
 
 TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
+    store().setInt("Privacy", 1);
     open("Start");
     std::vector<bool> ads;
     for (int i = 0; i < 5; ++i) {
@@ -172,6 +173,7 @@ TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
 }
 
 TEST_F(Shell, TheMenuScreenRunsTwoHalvesOfTwoSecondsAndShowsTheAdPictureFromTheMiddleWhenOffline) {
+    store().setInt("Privacy", 1);
     open("MainMenu");
     GameManager::showAds = true;
     LoadingMenuScene::Go("MainMenu");
@@ -992,4 +994,13 @@ TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
     eng::Screen::setSize(2400, 1080);
     frames(1);
     EXPECT_TRUE(covers(comp<eng::SpriteRenderer>("Backdrop")->bounds(), eng::Camera::main()->visibleRect()));
+}
+TEST_F(Shell, ProbeTwoQuickBackPresses) {
+    open("Home");
+    eng::Input::backKeyEvent(true);
+    for (int i = 0; i < 12; ++i) {
+        if (i == 1) eng::Input::backKeyEvent(false);
+        frames(1);
+        std::printf("frame %d scene %s pending %d\n", i, scene().c_str(), int(eng::SceneManager::loadPending()));
+    }
 }
