@@ -94,6 +94,43 @@ TEST_F(Ads, RotationShowsTheFirstReadySlotAndOnlySlotOneClearsTheDueFlag) {
     EXPECT_TRUE(GameManager::showAds);
 }
 
+// Full-screen adverts come sparingly: after one, the next waits for kInterstitialGap seconds of
+// play. Time under a paused game or with an advert open is no play.
+TEST_F(Ads, AnInterstitialWaitsForThreeMinutesOfPlayAfterTheLastOne) {
+    start();
+    ASSERT_EQ(MobAdsNetwork::kInterstitialGap, 180.f);
+    auto shows = [&] {
+        ads->ShowInterstitial();
+        w->frames(1);
+        bool shown = card() != nullptr;
+        if (shown) closeCard();
+        return shown;
+    };
+    ASSERT_TRUE(ads->interstitialReady());
+    EXPECT_TRUE(shows());  // the first of the run
+    EXPECT_FALSE(ads->interstitialReady());
+    EXPECT_FALSE(shows());  // straight after: never two without play between them
+    play(MobAdsNetwork::kInterstitialGap - 2);
+    EXPECT_FALSE(shows());
+    eng::Time::setTimeScale(0);  // a popup holds the game: the clock of play stands
+    play(600);
+    eng::Time::setTimeScale(1);
+    EXPECT_FALSE(shows());
+    play(3);
+    EXPECT_TRUE(shows());
+
+    // An advert left open for long is no play either; the rotation goes on where it was.
+    ads->ShowRewardedAd([] {}, [] {});
+    w->frames(1);
+    ASSERT_NE(card(), nullptr);
+    play(MobAdsNetwork::kInterstitialGap + 10);
+    closeCard();
+    play(MobAdsNetwork::kInterstitialGap - 20);
+    EXPECT_FALSE(shows());
+    play(20);
+    EXPECT_TRUE(shows());
+}
+
 TEST_F(Ads, NoPrimarySlotReadyFallsBackToTheSecondaryNetworkAndRequestsTheSlotsAgain) {
     start("never", "always");
     ASSERT_TRUE(eng::Ads::secondary().isInitialized());

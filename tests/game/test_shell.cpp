@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Device.h"
+#include "engine/services/OfflineAds.h"
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
@@ -995,12 +996,204 @@ TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
     frames(1);
     EXPECT_TRUE(covers(comp<eng::SpriteRenderer>("Backdrop")->bounds(), eng::Camera::main()->visibleRect()));
 }
-TEST_F(Shell, ProbeTwoQuickBackPresses) {
+// ---------------------------------------------------------------- the back key and adverts
+
+// The robot's video in "Home": the back key answers what is in front, the "no video" note as its
+// OK button, a video card as its close button (closed early: no reward), and never the room
+// behind them. `fill` is both networks' fill; `front` what the child faces after Yes.
+void backOnTheRobotsVideo(Shell& t, const char* fill, const char* front) {
+    eng::Settings::shared().setInt("Privacy", 1);
+    eng::Settings::shared().setString("AdFill", fill);
+    eng::Settings::shared().setString("AdFillSecondary", fill);
+    eng::Device::setInternetReachable(true);
+    t.open("Home");
+    t.frames(4);  // the networks load
+    Shell::comp<VideoAdButton>("Room/Robot/UnlockRobot")->press();
+    t.click("VideoUnlockUI/Ask/Panel/Yes");
+    t.frames(2);
+    ASSERT_TRUE(Shell::shown(front));
+
+    t.backKey();
+    t.frames(4);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Home");
+    EXPECT_FALSE(Shell::shown(front));
+    EXPECT_FALSE(Shell::shown("VideoUnlockUI/Ask"));
+    EXPECT_FALSE(Shell::shown("VideoUnlockUI/Sorry"));
+    EXPECT_TRUE(Shell::shown("Room/Robot/UnlockRobot"));  // offered again
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    t.seconds(6);  // a video left running would have ended by now
+    EXPECT_NE(eng::Settings::shared().getInt("UnlockRobot"), 1);
+    EXPECT_TRUE(Shell::shown("Room/Robot/UnlockRobot"));
+
+    t.backKey();  // nothing in front now: the room's way back
+    t.frames(4);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Start");
+}
+
+TEST_F(Shell, TheBackKeyAnswersTheNoVideoNoteNotTheRoom) { backOnTheRobotsVideo(*this, "never", "VideoUnlockUI/Sorry"); }
+TEST_F(Shell, TheBackKeyClosesAVideoEarlyWithoutItsReward) { backOnTheRobotsVideo(*this, "always", "AdCard"); }
+
+// An interstitial in the lunch-box menu: holding the back key never opens the exit question
+// behind the card, nor once the card has gone while the key is still held. Once its close button
+// shows, the key closes it, and only that.
+TEST_F(Shell, NoPopupOpensBehindAnAdvertAndTheKeyClosesTheCardOnceItsCloseButtonShows) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);  // not the first launch
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);  // the networks load
+    GameManager::showAds = true;
+    open("MainMenu");
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    eng::Input::backKeyEvent(true);  // held over the announcement and the card
+    seconds(2.f);
+    ASSERT_TRUE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    auto closeButton = [] {
+        eng::GameObject* card = eng::GameObject::find("AdCard");
+        eng::Transform* close = card ? card->transform().find("Close") : nullptr;
+        return close ? &close->gameObject() : nullptr;
+    };
+    ASSERT_TRUE(closeButton());
+    EXPECT_FALSE(closeButton()->activeSelf());  // not there yet
+    seconds(3.f);
+    ASSERT_TRUE(closeButton()->activeSelf());
+    eng::Rect r;
+    ASSERT_TRUE(eng::Ui::screenRectOf(*closeButton(), r));
+    tapAt({r.x + r.w / 2, r.y + r.h / 2});
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    eng::Input::backKeyEvent(false);
+    frames(3);
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+
+    // The next card: the key does nothing before the close button shows, then closes it.
+    GameManager::showAds = true;
+    seconds(MobAdsNetwork::kInterstitialGap);
+    MobAdsNetwork::instance->ShowInterstitial();
+    frames(2);
+    ASSERT_TRUE(obj("AdCard"));
+    backKey();
+    frames(2);
+    EXPECT_TRUE(obj("AdCard"));
+    seconds(3.f);
+    backKey();
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_EQ(scene(), "MainMenu");
+
+    eng::Input::backKeyEvent(true);  // a new press, nothing in front: the question
+    frames(2);
+    eng::Input::backKeyEvent(false);
+    frames(1);
+    EXPECT_TRUE(shown("MenuPopups/ExitPopBg"));
+}
+
+// Two quick presses in a room: the first leads to the title, the second arrived while the room was
+// leaving and is spent, so the title does not ask to leave the game.
+TEST_F(Shell, ASecondQuickBackPressWhileTheRoomLeavesIsSpent) {
     open("Home");
-    eng::Input::backKeyEvent(true);
-    for (int i = 0; i < 12; ++i) {
-        if (i == 1) eng::Input::backKeyEvent(false);
-        frames(1);
-        std::printf("frame %d scene %s pending %d\n", i, scene().c_str(), int(eng::SceneManager::loadPending()));
+    for (bool down : {true, false, true, false}) eng::Input::backKeyEvent(down);  // one burst
+    frames(10);
+    ASSERT_EQ(scene(), "Start");
+    EXPECT_FALSE(shown("Menu/ExitPopup"));
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    backKey();  // a press made on the title asks
+    EXPECT_TRUE(shown("Menu/ExitPopup"));
+}
+
+// The first launch: no banner, announcement or card until the grown-up has answered the privacy
+// notice, on the menu loading screen or under the notice in the lunch-box menu.
+TEST_F(Shell, NoAdvertOfAnyKindBeforeThePrivacyNoticeIsAnswered) {
+    store().setInt("AdLaunches", 5);
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);
+    MobAdsNetwork* ads = MobAdsNetwork::instance.get();
+    ASSERT_NE(ads, nullptr);
+    GameManager::showAds = true;
+    LoadingMenuScene::Go("MainMenu");
+    frames(3);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_FALSE(ads->bannerVisible());
+    seconds(2.5f);
+    EXPECT_EQ(comp<eng::Image>("Screen/LoadingAd")->sprite, nullptr);
+    seconds(2.f);
+    ASSERT_EQ(scene(), "MainMenu");
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
+    seconds(3.f);
+    EXPECT_FALSE(shown("AdAnnounce/Panel"));
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(ads->bannerVisible());
+    ads->ShowInterstitial();  // asked for directly: still nothing
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
+    frames(2);
+    EXPECT_TRUE(ads->bannerVisible());
+    open("MainMenu");  // still due: now it comes
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    seconds(1.6f);
+    EXPECT_TRUE(obj("AdCard"));
+}
+
+// With nothing to show (no fill on either network), nothing is announced: not the menu's panel,
+// not the loading screens' picture or label.
+TEST_F(Shell, AnAdvertIsAnnouncedOnlyWhenOneIsReadyToShow) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);
+    store().setString("AdFill", "never");
+    store().setString("AdFillSecondary", "never");
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);  // the networks answer: nothing
+    GameManager::showAds = true;
+    open("MainMenu");
+    EXPECT_FALSE(shown("AdAnnounce/Panel"));
+    seconds(2.f);
+    EXPECT_FALSE(obj("AdCard"));
+    LoadingMenuScene::Go("SelectionScene");
+    seconds(3.f);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_EQ(comp<eng::Image>("Screen/LoadingAd")->sprite, nullptr);
+    Loading::LoadingAd = true;
+    open("Loading");
+    EXPECT_FALSE(shown("Screen/LoadingAdText"));
+    EXPECT_TRUE(shown("Screen/LoadingText"));
+
+}
+
+// A level finished right after the menu's interstitial makes one due again, but the level
+// selection announces and shows nothing until three minutes of play have passed.
+TEST_F(Shell, ALevelFinishedSoonAfterAnAdvertBringsNoSecondOne) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);
+    GameManager::showAds = true;
+    open("MainMenu");
+    seconds(1.6f);
+    ASSERT_TRUE(obj("AdCard"));
+    seconds(3.5f);
+    eng::GameObject::find("AdCard")->getComponent<eng::AdCard>()->close();
+    frames(2);
+    for (int visit = 0; visit < 2; ++visit) {
+        GameManager::showAds = true;  // as a level's next button sets it
+        open("SelectionScene");
+        EXPECT_FALSE(shown("AdAnnounce/Panel"));
+        seconds(2.f);
+        EXPECT_FALSE(obj("AdCard"));
+        seconds(60.f);  // play in the selection
     }
+    seconds(60.f);
+    open("SelectionScene");  // three minutes of play since the last: it comes
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    seconds(1.6f);
+    EXPECT_TRUE(obj("AdCard"));
 }
