@@ -52,7 +52,8 @@ void openAddress(const std::string& what, const std::string& url) {
 
 }  // namespace
 
-std::string StoreAddress(const std::string& applicationId) { return "market://details?id=" + applicationId; }
+// The device decides how its platform opens a store page (the store app, or its web page).
+std::string StoreAddress(const std::string& applicationId) { return eng::Device::storePageAddress(applicationId); }
 
 // ---- the title ----
 

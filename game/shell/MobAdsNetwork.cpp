@@ -470,7 +470,7 @@ void MobAdsNetwork::ShowSecondaryRewarded() { ShowRewardedAd(successAction, fail
 // for the game's own identifier (an address without one would lead nowhere).
 void MobAdsNetwork::RateUs() {
     std::string id = PackageName.empty() ? eng::Device::applicationIdentifier() : PackageName;
-    std::string url = "market://details?id=" + id;
+    std::string url = eng::Device::storePageAddress(id);
     ParentalGate::Ask("rate", [url] { eng::Device::openURL(url); });
 }
 

@@ -347,6 +347,50 @@ TEST(Device, OnlyWebAndStoreAddressesAreHandedToTheDesktop) {
     Device::reset();
 }
 
+// An address the desktop could not open (no opener, or one that ends in an error) says so once in
+// the log, in the game's words; the opener's own output stays off the game's.
+TEST(Device, ADesktopOpenThatFailsIsLoggedOnce) {
+    fs::path bin = fs::temp_directory_path() / ("pp_opener_" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    const char* oldPath = std::getenv("PATH");
+    std::string keepPath = oldPath ? oldPath : "";
+    struct Case {
+        const char* name;
+        const char* script;  // the xdg-open found first on the PATH (null: none at all)
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no opener", nullptr, "xdg-open could not be started"},
+        {"an opener that fails", "#!/bin/sh\necho 'browser: cannot open display' >&2\nexit 4\n", "ended with status 4"},
+        {"an opener that works", "#!/bin/sh\nexit 0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bin / "xdg-open");
+        if (c.script) {
+            std::ofstream(bin / "xdg-open") << c.script;
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        ::setenv("PATH", bin.c_str(), 1);
+        Log::clear();
+        Device::desktopOpener("https://play.google.com/store/apps/details?id=com.pretendplay.game");
+        ::setenv("PATH", keepPath.c_str(), 1);
+        for (int i = 0; i < 500 && Device::openersRunning() > 0; ++i) {  // the opener ends on its own time
+            Device::collectOpeners();
+            ::usleep(10000);
+        }
+        EXPECT_EQ(Device::openersRunning(), 0u);
+        for (int i = 0; i < 5; ++i) Device::collectOpeners();
+        if (c.says) {
+            EXPECT_EQ(logLinesWith("open URL: the desktop could not open https://play.google.com/store/apps/details?id="), 1);
+            EXPECT_EQ(logLinesWith(c.says), 1);
+        } else {
+            EXPECT_TRUE(Log::lines().empty());
+        }
+    }
+    fs::remove_all(bin);
+}
+
 TEST_F(SettingsTest, GoingToTheBackgroundWritesTheStoredSettingsAtOnce) {
     Settings::resetShared();
     Settings::shared().setInt("Vibration", 0);

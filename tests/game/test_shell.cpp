@@ -751,9 +751,44 @@ TEST_F(Shell, AGrownUpOpensTheStorePageThroughTheGateAndAChildsRandomTapsNeverDo
     if (!gate->isOpen()) click("Menu/SafeArea/RateNow");
     passGate();
     ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
-    EXPECT_EQ(eng::Device::openedUrls()[0], "market://details?id=" + eng::Device::applicationIdentifier());
+    // A desktop has no store app: the store's web page.
+    EXPECT_EQ(eng::Device::openedUrls()[0], "https://play.google.com/store/apps/details?id=" + eng::Device::applicationIdentifier());
     EXPECT_FALSE(gate->isOpen());
     EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+// Which address the store button opens is the device's to say, by platform: the store's web page
+// on a desktop, the store app's address where there is one (a platform layer puts its own in).
+TEST_F(Shell, TheStoreButtonsOpenTheStorePageAsTheDeviceSaysItsPlatformOpensIt) {
+    store().setInt("Privacy", 1);
+    store().setInt("ParentalGate", 1);
+    const std::string id = eng::Device::applicationIdentifier();
+    struct Case {
+        const char* platform;
+        std::function<std::string(const std::string&)> maker;  // null: the default of this build
+        std::string address;
+    };
+    const Case cases[] = {
+        {"desktop", nullptr, "https://play.google.com/store/apps/details?id=" + id},
+        {"a phone with the store app", [](const std::string& app) { return "market://details?id=" + app; },
+         "market://details?id=" + id},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        eng::Device::setStorePageMaker(c.maker);
+        for (const char* where : {"Start", "MainMenu"}) {
+            SCOPED_TRACE(where);
+            eng::Device::reset();
+            eng::Device::setStorePageMaker(c.maker);
+            open(where);
+            frames(70);
+            click(std::string(where) == "Start" ? "Menu/SafeArea/RateNow" : "Menu/SafeArea/RateButton");
+            passGate();
+            ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
+            EXPECT_EQ(eng::Device::openedUrls()[0], c.address);
+        }
+    }
+    eng::Device::setStorePageMaker(nullptr);
 }
 
 TEST_F(Shell, TheTitlesPrivacyPopupOpensThePrivacyPageAndTheWebsiteIsReachedByItsName) {
@@ -1196,4 +1231,83 @@ TEST_F(Shell, ALevelFinishedSoonAfterAnAdvertBringsNoSecondOne) {
     EXPECT_TRUE(shown("AdAnnounce/Panel"));
     seconds(1.6f);
     EXPECT_TRUE(obj("AdCard"));
+}
+
+// ---------------------------------------------------------------- sound off everywhere
+
+// Sound and music switched off on an earlier run stay off in whichever scene the game starts or
+// goes on in, with or without a settings popup there: the sound manager and the music read the
+// stored choice themselves.
+struct SoundOff : fresh::FreshAppTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoundOff, StoredSoundAndMusicOffHoldFromTheScenesFirstFrame) {
+    eng::Settings& store = eng::Settings::shared();
+    store.setInt("IsFirstTime", 1);
+    store.setInt("Volume", 0);
+    store.setInt("Music", 0);
+    store.setInt("Vibration", 1);
+    store.setInt("Privacy", 1);
+    std::string error;
+    ASSERT_TRUE(eng::SceneManager::loadNow(GetParam(), &error)) << error;
+    engine.step(gw::kDt);
+    SoundManager* sm = SoundManager::instance.get();
+    ASSERT_NE(sm, nullptr);
+    int sources = 0;
+    for (eng::AudioSource* s : {sm->effectSource.get(), sm->loopSource.get(), sm->fireOtherloopSource.get(), sm->owlOtherloopSource.get()})
+        if (s) {
+            ++sources;
+            EXPECT_EQ(s->volume(), 0.f) << s->gameObject().name;
+        }
+    EXPECT_GT(sources, 0);
+    eng::GameObject* music = eng::GameObject::find("BgSound");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->getComponent<eng::AudioSource>()->volume(), 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfScene, SoundOff,
+                         ::testing::Values("Start", "Loading", "LoadingMenu", "MainMenu", "SelectionScene", "Level1", "Home"));
+
+// The level selection and the levels have the settings gear too, where the other scenes have it:
+// it opens the popup over a game held still, its buttons work, and the back key closes it.
+TEST_F(Shell, TheLevelSelectionAndTheLevelsHaveAWorkingSettingsGear) {
+    store().setInt("Privacy", 1);
+    for (const char* where : {"SelectionScene", "Level1"}) {
+        SCOPED_TRACE(where);
+        open(where);
+        eng::Rect gear;
+        ASSERT_TRUE(eng::Ui::screenRectOf(*obj("SettingsUI/SafeArea/SettingsButton"), gear));
+        EXPECT_GE(gear.x + gear.w, eng::Screen::width() - 40.f);  // top right
+        EXPECT_GE(gear.y + gear.h, eng::Screen::height() - 40.f);
+        EXPECT_GE(gear.w, 100.f);  // large
+        click("SettingsUI/SafeArea/SettingsButton");
+        ASSERT_TRUE(shown("SettingsUI/Popup"));
+        // The house button leads to the lunch-box menu and shows that menu's own sign (the
+        // title's button into it), not a house.
+        EXPECT_EQ(comp<eng::Image>("SettingsUI/Popup/Panel/HomeButton")->sprite->name(), "btn_lunchbox");
+        EXPECT_EQ(eng::Time::timeScale(), 0.f);
+        EXPECT_TRUE(GameManager::Instance().ForUI);
+        int sound = store().getInt("Volume");
+        click("SettingsUI/Popup/Panel/SoundRow/SoundToggle");
+        EXPECT_NE(store().getInt("Volume"), sound);
+        EXPECT_EQ(SoundManager::instance->effectSource->volume(), float(store().getInt("Volume")));
+        click("SettingsUI/Popup/Panel/SoundRow/SoundToggle");
+        int music = store().getInt("Music");
+        click("SettingsUI/Popup/Panel/MusicRow/MusicToggle");
+        EXPECT_NE(store().getInt("Music"), music);
+        click("SettingsUI/Popup/Panel/MusicRow/MusicToggle");
+        backKey();
+        frames(3);
+        EXPECT_EQ(scene(), where);
+        EXPECT_FALSE(shown("SettingsUI/Popup"));
+        EXPECT_EQ(eng::Time::timeScale(), 1.f);
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        click("SettingsUI/SafeArea/SettingsButton");
+        click("SettingsUI/Popup/Panel/CloseButton");
+        EXPECT_FALSE(shown("SettingsUI/Popup"));
+        click("SettingsUI/SafeArea/SettingsButton");
+        click("SettingsUI/Popup/Panel/HomeButton");
+        seconds(0.5f);
+        EXPECT_EQ(scene(), "LoadingMenu");
+        EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
+    }
 }
