@@ -236,7 +236,13 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
     });
     PreloadBatch* b = batch.get();
     int n = int(std::min<size_t>(b->pieces.size(), size_t(std::max(1, threads))));
-    for (int i = 0; i < n; ++i) b->workers.emplace_back([b] { b->work(); });
+    // A thread SDL did not make frees SDL's state for it itself (the error text a picture that
+    // cannot be read leaves), or it outlives the thread.
+    for (int i = 0; i < n; ++i)
+        b->workers.emplace_back([b] {
+            b->work();
+            SDL_TLSCleanup();
+        });
     PreloadId id = nextPreload_++;
     preloads_.emplace(id, std::move(batch));
     return id;
