@@ -49,9 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HomeSoak, ::testing::Values(uint64_t(1), uint64_
 // run yet: its components start on its first frame. The soak lets it run one, as a script does,
 // before it checks it, or it reports breaks that no child could see.
 TEST(SoakNewScene, ASceneShownOnTheQuietSpellsLastFrameRunsAFrameBeforeItIsChecked) {
-    // `touches` touches, a quiet spell after each; `reloadAt`: the step in which "Station" is
-    // loaded afresh.
-    auto soakStation = [](long touches, long reloadAt) {
+    // `touches` touches, a quiet spell after each; `reloadAt`: the step in which `next` is loaded.
+    auto soakStation = [](long touches, long reloadAt, const char* next) {
         eng::Engine engine;
         eng::Screen::setSize(1280, 720);
         eng::Random::seed(1);
@@ -65,7 +64,7 @@ TEST(SoakNewScene, ASceneShownOnTheQuietSpellsLastFrameRunsAFrameBeforeItIsCheck
         soak::Soak s(
             5,
             [&] {
-                if (++steps == reloadAt) eng::SceneManager::loadScene("Station");
+                if (++steps == reloadAt) eng::SceneManager::loadScene(next);
                 engine.step(gw::kDt);
             },
             gw::kDt);
@@ -73,13 +72,16 @@ TEST(SoakNewScene, ASceneShownOnTheQuietSpellsLastFrameRunsAFrameBeforeItIsCheck
         eng::Settings::shared().deleteAll();
         return f;
     };
-    soak::Figures first = soakStation(1, -1);  // where the first spell ends
+    soak::Figures first = soakStation(1, -1, "");  // where the first spell ends
     ASSERT_TRUE(first.failures.empty());
-    // The first spell's last frame shows the new room; the room is checked then and after the
-    // next touches.
-    soak::Figures reloaded = soakStation(12, first.frames);
-    EXPECT_EQ(reloaded.sceneChanges, 1);
-    for (const std::string& line : reloaded.failures) ADD_FAILURE() << line;
+    // The first spell's last frame shows the next room (as the station's door leads on); the room
+    // is checked then and after the next touches.
+    for (const char* next : {"Station", "Home", "Kitchen", "Garden"}) {
+        SCOPED_TRACE(next);
+        soak::Figures reloaded = soakStation(12, first.frames, next);
+        EXPECT_EQ(reloaded.sceneChanges, 1);
+        for (const std::string& line : reloaded.failures) ADD_FAILURE() << line;
+    }
 }
 
 }  // namespace
