@@ -22,6 +22,7 @@
 #include "game/shell/ParentalGate.h"
 #include "game/shell/RewardedVideoScript.h"
 #include "game/shell/SafeAreaPanel.h"
+#include "game/shell/SceneFlow.h"
 #include "game/shell/SettingPopup.h"
 #include "game/shell/SplashController.h"
 #include "tests/game/FreshAppTest.h"
@@ -1128,17 +1129,45 @@ TEST_F(Shell, NoPopupOpensBehindAnAdvertAndTheKeyClosesTheCardOnceItsCloseButton
     EXPECT_TRUE(shown("MenuPopups/ExitPopBg"));
 }
 
+// A second press that the device reports while the room's last frame runs (a slow frame: the
+// next scene being put in place), as a child's quick second press comes.
+struct SecondPressWhileLeaving : eng::Component {
+    int leavingFrames = 0;
+    void update() override {
+        if (!SceneFlow::Leaving() || ++leavingFrames != 2) return;
+        eng::Input::backKeyEvent(true);
+        eng::Input::backKeyEvent(false);
+    }
+};
+
 // Two quick presses in a room: the first leads to the title, the second arrived while the room was
 // leaving and is spent, so the title does not ask to leave the game.
 TEST_F(Shell, ASecondQuickBackPressWhileTheRoomLeavesIsSpent) {
-    open("Home");
-    for (bool down : {true, false, true, false}) eng::Input::backKeyEvent(down);  // one burst
-    frames(10);
-    ASSERT_EQ(scene(), "Start");
-    EXPECT_FALSE(shown("Menu/ExitPopup"));
-    EXPECT_FALSE(GameManager::Instance().ForUI);
-    backKey();  // a press made on the title asks
-    EXPECT_TRUE(shown("Menu/ExitPopup"));
+    struct Case {
+        const char* name;
+        std::function<void(Shell&)> press;
+    };
+    const Case cases[] = {
+        {"both pressed before a frame", [](Shell& t) {
+             for (bool down : {true, false, true, false}) eng::Input::backKeyEvent(down);
+             t.frames(1);
+         }},
+        {"the second reported during the room's last frame", [](Shell& t) {
+             eng::GameObject::create("Finger")->addComponent<SecondPressWhileLeaving>();
+             t.backKey();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("Home");
+        c.press(*this);
+        frames(10);
+        ASSERT_EQ(scene(), "Start");
+        EXPECT_FALSE(shown("Menu/ExitPopup"));
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        backKey();  // a press made on the title asks
+        EXPECT_TRUE(shown("Menu/ExitPopup"));
+    }
 }
 
 // The first launch: no banner, announcement or card until the grown-up has answered the privacy
