@@ -267,7 +267,9 @@ void SdlCanvas::takePreloaded(PreloadJob& j) {
     if (surf) SDL_FreeSurface(surf);
     if (!ok) {
         e.failed = true;
-        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + SDL_GetError());
+        // A worker's SDL error is the worker's: what is wrong with the document is said here.
+        std::string why = j.svg ? svg::unreadable(*j.svg) : std::string();
+        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + (why.empty() ? SDL_GetError() : why));
         return;
     }
     ++rasterCount_;

@@ -242,10 +242,14 @@ std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part
     return text.substr(0, pos) + tag + text.substr(end);
 }
 
-SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* part) {
+std::string unreadable(const std::string& svgText) {
     std::string why;
-    if (!wellFormed(svgText, why)) {
-        SDL_SetError("the file cannot be read: %s", why.c_str());
+    return wellFormed(svgText, why) ? std::string() : "the file cannot be read: " + why;
+}
+
+SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* part) {
+    if (std::string why = unreadable(svgText); !why.empty()) {
+        SDL_SetError("%s", why.c_str());
         return nullptr;
     }
     std::string sized = svgSized(svgText, w, h, part);

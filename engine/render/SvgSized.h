@@ -24,6 +24,10 @@ std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part
 // not XML).
 SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* part = nullptr);
 
+// Why the document cannot be read ("the file cannot be read: not XML (line ...)"), as loadSvg
+// fails with it; empty when it can. For a failure on another thread, whose SDL error is its own.
+std::string unreadable(const std::string& svgText);
+
 // The document at the size it gives itself, as the SVG library reads it (a sprite with only
 // relative sizes); null when it gives none. A failed read leaves nothing allocated behind.
 SDL_Surface* loadSvgAsIs(const std::string& svgText);
