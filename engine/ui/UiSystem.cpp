@@ -6,6 +6,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/ScenePreload.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/StateDump.h"
 #include "engine/render/SpriteMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -160,6 +161,26 @@ Button* buttonFor(GameObject* g) {
 
 const bool g_passRegistered = [] {
     Graphics::addScreenPass(100, [](DrawContext& ctx) { Ui::draw(ctx); });
+    return true;
+}();
+
+// Each element's rectangle on the output in the state dump: pixels from the output's top-left
+// corner, x, y, w, h, as a tap or a screenshot sees it (letterbox, safe area and canvas scale
+// included). An element with a RectTransform that is not shown has null.
+const bool g_dumpRegistered = [] {
+    StateDump::registerObjectKey("screenRect", [](const GameObject& g, Json& out) {
+        Rect r;
+        if (!Ui::screenRectOf(g, r)) {
+            if (!g.getComponent<RectTransform>()) return false;
+            out = nullptr;
+            return true;
+        }
+        Rect view = Graphics::gameView();
+        if (view.w <= 0 || view.h <= 0) view = {0, 0, float(Screen::width()), float(Screen::height())};
+        auto px = [](float v) { return std::round(v * 100.f) / 100.f; };  // hundredths: no float noise
+        out = Json::array({px(view.x + r.x), px(view.y + view.h - (r.y + r.h)), px(r.w), px(r.h)});
+        return true;
+    });
     return true;
 }();
 

@@ -233,6 +233,7 @@ void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 // ---------------- reset ----------------
 
 void Interactable::ResetMe() {
+    ++resets_;
     // Whatever was moving it (a drop's move or fall) is over: a reset during a drop is not moved
     // afterwards. The completions do not run; a lock one of them carried is let go with it.
     eng::Tweens::killAll(&transform(), false);

@@ -82,6 +82,8 @@ public:
 
     // ---- reset ----
     void ResetMe();
+    // How many times it has been sent back (a drop that found nothing takes it home).
+    int resets() const { return resets_; }
 
     // ---- the drag lock ----
     // The item holds the drag lock (`ItemMover.stop`) from its pick-up until its drop has settled;
@@ -127,6 +129,7 @@ protected:
     void FinishA();
     void FinishB(PlacingObjectData& area);
     void playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& clip);
+    int resets_ = 0;
 
 private:
     // A reset whose start spot is taken and whose own drop found nothing: the item goes to the

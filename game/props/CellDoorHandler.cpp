@@ -80,6 +80,9 @@ eng::Camera* CellDoorHandler::pressCamera() {
     return myCamera.get();
 }
 
+// The shape shown now; a press on it while the gate slides still lands on the cell (and does nothing).
+bool CellDoorHandler::hitBy(eng::Vec3 p) const { return contains(OpenState, p) || contains(CloseState, p); }
+
 void CellDoorHandler::pressedAt(eng::Vec3 p) {
     if (working) return;
     // One press makes one move, even where the two shapes overlap.

@@ -39,6 +39,7 @@ public:
 private:
     eng::Camera* pressCamera() override;
     void pressedAt(eng::Vec3 p) override;
+    bool hitBy(eng::Vec3 p) const override;
     void LockCell();
     void UnlockCell();
     void slideGate(float x, bool opening);

@@ -45,9 +45,13 @@ void CurtainHandler::CloseTheLocker() {
     LockObjects();
 }
 
+bool CurtainHandler::hitBy(eng::Vec3 p) const {
+    return (currentState == curtainState::close ? closeStateBound : openStateBound).contains(p);
+}
+
 void CurtainHandler::pressedAt(eng::Vec3 p) {
     bool closed = currentState == curtainState::close;
-    if (!(closed ? closeStateBound : openStateBound).contains(p)) return;
+    if (!hitBy(p)) return;
     claims_.take(true);
     CurrentState(closed ? curtainState::open : curtainState::close);
 }

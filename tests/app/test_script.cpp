@@ -6,10 +6,13 @@
 #include <limits>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/App.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -289,10 +292,11 @@ TEST(AppOptions, ParseTheCommandLine) {
     ASSERT_TRUE(parseOptions({"--headless", "--dt", "0.02", "--seed=42", "--scene", "Garden", "--script", "a.script",
                               "--frames", "10", "--screenshot", "s.png", "--dump", "d.json", "--data-dir", "/tmp/x",
                               "--size", "800x600", "--safe-area", "10,0,780,590", "--online", "--out-dir", "shots",
-                              "--quit-after-script"},
+                              "--quit-after-script", "--no-threads"},
                              o, err))
         << err;
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.noThreads);
     EXPECT_FLOAT_EQ(o.dt, 0.02f);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.scene, "Garden");
@@ -306,6 +310,7 @@ TEST(AppOptions, ParseTheCommandLine) {
     EXPECT_TRUE(o.quitAfterScript);
     ASSERT_TRUE(parseOptions({}, o, err));
     EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.noThreads);
     EXPECT_EQ(o.frames, 1);
     EXPECT_EQ(o.seed, 1u);
 
@@ -331,6 +336,7 @@ TEST(AppOptions, ParseTheCommandLine) {
                        {{"--safe-area", "1,2,3"}, "--safe-area"},
                        {{"--safe-area", "0,0,2000,100"}, "inside the screen"},
                        {{"--headless=yes"}, "takes no value"},
+                       {{"--no-threads=1"}, "takes no value"},
                        {{"--quit-after-script"}, "needs --script"}};
     for (const Bad& b : bad) {
         EXPECT_FALSE(parseOptions(b.args, o, err)) << b.args[0];
@@ -367,6 +373,51 @@ TEST(AppRun, HeadlessRunsWriteOutputsAndReportFailures) {
     o.scene = "Fixture";
     o.screenshot = "/proc/nope/end.png";
     EXPECT_EQ(run(o), 1);
+    std::filesystem::remove_all(dir);
+}
+
+// Where background work runs is chosen once per run: --no-threads, else PP_NO_THREADS, else
+// worker threads; the run plays the same either way.
+TEST(AppRun, NoThreadsComesFromTheCommandLineOrTheEnvironment) {
+    auto dir = std::filesystem::temp_directory_path() / ("pp_nothreads_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "play.script") << "click Canvas/PlayButton\nframes 30\n";
+    struct Case {
+        bool option;
+        const char* env;  // null: unset
+        bool threaded;
+        const char* choice;
+    };
+    const Case cases[] = {{false, nullptr, true, "default"},
+                          {false, "1", false, "PP_NO_THREADS"},
+                          {false, "0", true, "default"},
+                          {true, nullptr, false, "--no-threads"}};
+    std::string firstDump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.env ? std::string(" PP_NO_THREADS=") + c.env : ""));
+        if (c.env)
+            ::setenv("PP_NO_THREADS", c.env, 1);
+        else
+            ::unsetenv("PP_NO_THREADS");
+        Options o;
+        o.headless = true;
+        o.noThreads = c.option;
+        o.scene = "Fixture";
+        o.script = (dir / "play.script").string();
+        o.dump = (dir / "end.json").string();
+        o.width = 320;
+        o.height = 180;
+        EXPECT_EQ(run(o), 0);
+        EXPECT_EQ(eng::Jobs::threaded(), c.threaded);
+        EXPECT_STREQ(eng::Jobs::choice(), c.choice);
+        std::ifstream in(dir / "end.json");
+        nlohmann::json dump = nlohmann::json::parse(in);
+        dump.erase("log");
+        if (firstDump.empty()) firstDump = dump.dump();
+        EXPECT_EQ(dump.dump(), firstDump) << "the same run";
+    }
+    ::unsetenv("PP_NO_THREADS");
+    eng::Jobs::useDefault();
     std::filesystem::remove_all(dir);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/StateDump.h"
@@ -256,6 +257,64 @@ TEST_F(AudioTest, AClipNotRenderedYetStartsWhenReadyAndOnlyIfStillWanted) {
     run(0.5f);
     EXPECT_EQ(voices.size(), 1u);  // stopped before it was ready: never heard
     EXPECT_EQ(audio().played().size(), 3u);
+}
+
+// A recipe the worker has rendered is ready for the frames: its voice starts without anyone else
+// asking for its samples.
+TEST_F(AudioTest, ARecipeRenderedByTheWorkerStartsItsVoice) {
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    auto tune = unrenderedClip("tune", 0.5f);
+    makeSource("Tune", tune, true)->play();
+    for (int frame = 0; frame < 600 && voices.empty(); ++frame) {
+        run(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker's turn
+    }
+    ASSERT_EQ(voices.size(), 1u) << "the voice started once the worker was done";
+    EXPECT_EQ(voices.begin()->second.clip, "tune");
+    EXPECT_TRUE(tune->rendered());
+}
+
+// Without worker threads (the browser) recipes are rendered on the game's thread at the start of
+// the frames, within the frame's budget: never where a play asks for them, a frame's first always
+// (so the queue drains), the next only if it fits. Each clip's voice starts on the frame its recipe
+// is rendered.
+TEST_F(AudioTest, WithoutWorkerThreadsRecipesRenderInTheFramesAndTheirVoicesStart) {
+    struct Restore {
+        ~Restore() {
+            Jobs::setThreaded(true);
+            Jobs::setFrameBudgetMs(Jobs::kFrameBudgetMs);
+        }
+    } restore;
+    Jobs::setThreaded(false);
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    run(kFrame);
+    Jobs::setFrameBudgetMs(1e-6);  // every recipe more than a frame allows: one a frame
+    Jobs::resetStats();
+    const char* names[] = {"first", "second", "third"};
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const char* n : names) {
+        clips.push_back(unrenderedClip(n, 0.5f));
+        makeSource(n, clips.back())->play();
+    }
+    for (auto& c : clips) EXPECT_FALSE(c->rendered()) << "not rendered where it is asked for";
+    for (size_t frame = 0; frame < clips.size(); ++frame) {
+        run(kFrame);
+        SCOPED_TRACE(frame);
+        for (size_t k = 0; k < clips.size(); ++k) EXPECT_EQ(clips[k]->rendered(), k <= frame) << names[k];
+        ASSERT_EQ(voices.size(), frame + 1);
+        EXPECT_EQ(voices.rbegin()->second.clip, names[frame]);
+    }
+    EXPECT_EQ(Jobs::stats().slices, 3);
+    EXPECT_EQ(Jobs::stats().frames, 3);
+
+    // With the whole budget, a frame renders what it can of the queue (these are short).
+    Jobs::setFrameBudgetMs(Jobs::kFrameBudgetMs);
+    auto a = unrenderedClip("a", 0.2f), b = unrenderedClip("b", 0.2f);
+    makeSource("A", a)->play();
+    makeSource("B", b)->play();
+    run(kFrame);
+    EXPECT_TRUE(a->rendered() && b->rendered());
+    EXPECT_EQ(voices.size(), 5u);
 }
 
 // A one-shot starts once ready if that is soon enough after it was asked, else it is dropped; its

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/core/Claims.h"
+#include "game/characters/CharacterLife.h"
 #include "game/characters/CharacterManager.h"
 #include "game/props/AttacherObjects.h"
 #include "game/props/ClothAttacherObjects.h"
@@ -270,9 +271,12 @@ TEST_F(Characters, PickedOutOfTheBarItSpeaksGrowsAndIsDrawnOnTheDragLayer) {
     ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
     ASSERT_EQ(effects().size(), 1u);
     EXPECT_EQ(effects()[0].rfind("voice_mia_", 0), 0u) << effects()[0];
-    EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);  // its own size, no longer the bar's 0.8
+    // Its own size, no longer the bar's 0.8, lifted a little while it is carried.
+    EXPECT_NEAR(mia->transform().localScale().x, ItemMover::instance->liftScale, 1e-4);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Drag_Layer"});
     EXPECT_TRUE(mia->pickedFromBar());
+    frames(1);
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());  // glad to come out
     eng::Input::touchMove(0, screenOf({-12.2f, -1.9f, 0}));
     frames(1);
     eng::Input::touchUp(0);
@@ -628,8 +632,10 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     seconds(0.3f);
     EXPECT_NEAR(eng::Vec3::distance(mia->transform().position(), seat->position()), 0.f, 1e-3);
     EXPECT_FALSE(ItemMover::stop);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
-    EXPECT_EQ(mia->animationNameOnEnable(), "Sit");
+    // On the bed it lies down, pleased.
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());
+    EXPECT_EQ(mia->animationNameOnEnable(), "Lie");
     EXPECT_TRUE(handsOff(mia));
     EXPECT_EQ(gw::World::orders(mia->gameObject())[0], 7);  // the bed spot's drawing order
 
@@ -645,6 +651,63 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Idle");
     carryItem(mug, handPos(mia, 0));
     EXPECT_EQ(mia->heldItem(0), mug);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, OutOfTheBarItBlinksNowAndThen) {
+    openBar();
+    CharacterManager* leo = takeOut("Leo", -7.6f);
+    eng::GameObject* shut = leo->getComponent<CharacterLife>()->blinkFace.get();
+    ASSERT_NE(shut, nullptr);
+    int blinks = 0;
+    bool was = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        frames(1);
+        if (shut->activeSelf() && !was) ++blinks;
+        was = shut->activeSelf();
+    }
+    EXPECT_GE(blinks, 2);
+    EXPECT_LE(blinks, 8);
+    EXPECT_FALSE(leo->getComponent<CharacterLife>()->looksPleased());
+}
+
+// Food in a hand is eaten: a few bites, and then the apple is back where it started, whole, and
+// can be taken again; an instrument is played and stays in the hand.
+TEST_F(Characters, AnAppleInAHandIsEatenAndIsBackWhereItStartedNothingLost) {
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.4f);
+    lookAt(-6.f);  // Mia, the apple and the guitar on the screen
+    frames(1);
+    auto* life = mia->getComponent<CharacterLife>();
+    ASSERT_NE(life, nullptr);
+    Interactable* apple = item("Room/Apple");
+    ASSERT_NE(apple, nullptr);
+    eng::Transform* home = apple->transform().parent();
+    const eng::Vec3 start = apple->transform().localPosition();
+    carryItem(apple, handPos(mia, 0), 0.4f);
+    ASSERT_EQ(mia->heldItem(0), apple);
+    seconds(0.9f);  // the arm is up and the first bites are taken
+    EXPECT_LT(apple->transform().localScale().x, apple->originalScale.x * 0.95f) << "no bite";
+    EXPECT_TRUE(life->looksPleased());
+    seconds(1.5f);
+    EXPECT_EQ(life->used(), 1);
+    EXPECT_EQ(mia->heldItem(0), nullptr);
+    EXPECT_EQ(apple->transform().parent(), home);
+    EXPECT_NEAR(eng::Vec3::distance(apple->transform().localPosition(), start), 0.f, 1e-3);
+    EXPECT_NEAR(apple->transform().localScale().x, apple->originalScale.x, 1e-3);
+    EXPECT_TRUE(apple->gameObject().activeInHierarchy());
+    EXPECT_TRUE(apple->isAllowToDrag);
+    EXPECT_EQ(armState(mia, 0), "ArmLRest");
+    EXPECT_TRUE(noClaimLeft());
+
+    Interactable* guitar = item("Guitar");
+    carryItem(guitar, handPos(mia, 1), 0.4f);
+    ASSERT_EQ(mia->heldItem(1), guitar);
+    const float upright = guitar->transform().localEulerAngles().z;
+    seconds(2.5f);
+    EXPECT_EQ(life->used(), 2);
+    EXPECT_EQ(mia->heldItem(1), guitar);  // played, and still held
+    EXPECT_NEAR(guitar->transform().localEulerAngles().z, upright, 1e-2);
     EXPECT_TRUE(noClaimLeft());
 }
 
@@ -711,12 +774,12 @@ TEST_F(Characters, ReEnabledOutsideTheBarItShowsItsAnimationAgain) {
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
     carryCharacter(mia, obj("CharacterSeats/BedSpot/Point0")->transform().position());
-    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
     mia->gameObject().setActive(false);
     frames(1);
     mia->gameObject().setActive(true);
     frames(1);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
 }
 
 // ---------------- clothes ----------------
@@ -899,6 +962,7 @@ TEST_F(Characters, TheThreadFollowsTheBalloonAndIsLiftedWhenPressed) {
     seconds(0.35f);
     EXPECT_NEAR(eng::Vec3::distance(balloon->transform().localPosition(), home), 0.f, 1e-3);
     EXPECT_TRUE(noClaimLeft());
+    seconds(0.2f);  // the little wobble of a refused placing is over
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), end()), 0.f, 1e-4);
 }
 

@@ -1,10 +1,16 @@
 #include "game/props/activities/Garden.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemMover.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/shell/SoundManager.h"
 
@@ -36,6 +42,28 @@ SoundManager* sound() { return SoundManager::instance.get(); }
 eng::GameObject* MudDigging::artChild(int index) const {
     const eng::Transform& t = transform();
     return index < t.childCount() ? &t.child(index)->gameObject() : nullptr;
+}
+
+void MudDigging::start() {
+    eng::GameObject* f = Flower.get();
+    if (auto* sr = f ? f->getComponent<eng::SpriteRenderer>() : nullptr) flowerOrder_ = sr->sortingOrder;
+}
+
+void MudDigging::update() {
+    eng::GameObject* f = Flower.get();
+    auto* flower = f ? f->getComponent<eng::SpriteRenderer>() : nullptr;
+    auto* soil = getComponent<eng::Collider2D>();
+    if (!flower || !flower->sprite || !soil) return;  // nothing grows here yet
+    eng::Bounds2D on = soil->bounds();
+    int order = flowerOrder_;
+    for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*soil)) {
+        eng::GameObject& g = c->gameObject();
+        if (&g == ItemMover::selectedItem.get() || !g.getComponent<Interactable>() || !on.contains(g.transform().position()))
+            continue;
+        for (eng::SpriteRenderer* sr : g.getComponentsInChildren<eng::SpriteRenderer>(false))
+            if (sr->sortingLayerName == flower->sortingLayerName) order = std::max(order, sr->sortingOrder + 1);
+    }
+    flower->sortingOrder = order;
 }
 
 void MudDigging::FlowerGrowing() {
@@ -365,6 +393,9 @@ void WaterCanFill::start() {
     isTurned = false;
     hasChild = false;
     WaterRunning = getComponent<eng::AudioSource>();
+    // Nothing stands under the tap yet: the stream reaches the ground until a can is seen there
+    // (the first frame shortens it if one already stands there).
+    if (eng::Transform* s = stream()) s->setLocalScale({1, 2, 1});
 }
 
 void WaterCanFill::update() {

@@ -34,6 +34,14 @@ public:
 
     // The patch's art child at `index` (1: the covered mound, 2: the fresh soil, 3: the open hole).
     eng::GameObject* artChild(int index) const;
+
+    void start() override;
+    // The flower grows from the middle of the patch: what rests on the patch's soil stands around its
+    // stem and is drawn behind the flower; things on the grass in front of the patch stay in front.
+    void update() override;
+
+private:
+    int flowerOrder_ = 0;  // the flower's own drawing order, as the scene gives it
 };
 
 // Drives the shovel: dropped on a fresh patch it digs, on a sown patch it covers.

@@ -261,6 +261,15 @@ void ForBaking::update() {
 void ForFireArea::start() { HasWood = CanBurn = false; }
 
 void ForFireArea::update() {
+    // A fire burns its wood: with every piece taken away it goes out, and nothing is left to light
+    // until wood is put there again.
+    bool woodThere = false;
+    for (auto& spot : checkForChild) woodThere = woodThere || (spot && spot->transform().childCount() > 0);
+    if (!woodThere) {
+        HasWood = CanBurn = false;
+        if (eng::ParticleSystem* f = Fire.get(); f && f->isEmitting()) f->stop();
+        return;
+    }
     if (HasWood && !CanBurn) {
         CanBurn = true;
         eng::Log::debug("left Here");
@@ -285,7 +294,7 @@ void ForFireArea::onTriggerEnter2D(eng::Collider2D& other) {
 // front of it) never enters it anew: held there by the child, it lights the fire all the same, once.
 void ForFireArea::onTriggerStay2D(eng::Collider2D& other) {
     if (!CanBurn || !other.gameObject().compareTag("Lighter") || ItemMover::selectedItem.get() != &other.gameObject()) return;
-    if (eng::ParticleSystem* f = Fire.get(); !f || f->isPlaying()) return;  // already burning
+    if (eng::ParticleSystem* f = Fire.get(); !f || f->isEmitting()) return;  // already burning
     light();
 }
 
