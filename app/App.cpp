@@ -310,8 +310,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--dt") {
             double d;
             if (!take("SECONDS")) return false;
-            if (!parseNumber(value, d) || d <= 0 || d > 1) return bad("a frame time in seconds (more than 0, at most 1)");
-            o.dt = float(d);
+            // Checked as the float the engine steps with: 1e-46 is 0 there.
+            float f = parseNumber(value, d) ? float(d) : 0.f;
+            if (!(f >= kMinFrameTime && f <= 1.f)) return bad("a frame time in seconds from 0.0001 to 1");
+            o.dt = f;
         } else if (a == "--seed") {
             long long n;
             if (!take("N")) return false;

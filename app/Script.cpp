@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -66,6 +67,9 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
     while (std::getline(in, raw)) {
         ++lineNo;
         LineParser p{file, lineNo, error};
+        // A NUL byte is no part of a text script (a binary file, a broken save): never read the
+        // line as the text before it.
+        if (raw.find('\0') != std::string::npos) return p.fail("the line holds a NUL byte: a script is plain text");
         std::string line = trim(raw.substr(0, raw.find('#')));
         if (line.empty()) continue;
         std::istringstream words(line);
@@ -182,6 +186,11 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "script " + path + ": is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "script " + path + ": cannot be opened";

@@ -33,6 +33,9 @@ namespace app {
 // The longest duration (wait, drag, hold) and the most frames one command may ask for.
 inline constexpr float kMaxScriptSeconds = 100000.f;
 inline constexpr int kMaxScriptFrames = 10000000;
+// The shortest frame time a headless run takes (--dt): shorter ones would turn a script's waits
+// into billions of frames, and times near 0 vanish in a float.
+inline constexpr float kMinFrameTime = 0.0001f;
 
 struct ScriptCommand {
     enum class Kind { Wait, Frames, Down, Move, Up, Cancel, Drag, Tap, Click, Press, DragTo, Pan, KeyBack, HoldBack, Screenshot, Dump };

@@ -610,7 +610,9 @@ def level_scene():
                                     "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)],
                                     "Stickers": [f"{root}/Cap/Sticker{i}" for i in range(4)],
                                     "NextButton": f"{root}/Canvas/NextButton"}]),
-        obj("Levels", None, None, levels)]}
+        obj("Levels", None, None, levels),
+        # The settings gear, top right, as in every other scene: sound, music, vibration.
+        {"template": "SettingsUI"}]}
     header = ("// The lunch-box levels: ten drag-and-drop levels and the tray level, one root each; the level\n"
               "// handler shows the one chosen on the selection screen. Written by tools/gen_lunchbox.py.\n")
     write(os.path.join(ROOT, "content/scenes/Level1.json"), header + json.dumps(scene, indent=1) + "\n")
@@ -661,6 +663,8 @@ def selection_scene():
         obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
         obj("Canvas", None, [{"type": "Canvas", "fitWidth": True}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
                                                    home_button("MainMenu")]),
+        # The settings gear, top right, as in every other scene: sound, music, vibration.
+        {"template": "SettingsUI"},
         # Back from a finished level an interstitial may be due; the video unlocks the tray level.
         {"template": "AdManager"},
         {"template": "AdAnnounce"},

@@ -268,7 +268,13 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
     });
     PreloadBatch* b = batch.get();
     int n = int(std::min<size_t>(b->pieces.size(), size_t(workers)));
-    for (int i = 0; i < n; ++i) b->workers.emplace_back([b] { b->work(); });
+    // A thread SDL did not make frees SDL's state for it itself (the error text a picture that
+    // cannot be read leaves), or it outlives the thread.
+    for (int i = 0; i < n; ++i)
+        b->workers.emplace_back([b] {
+            b->work();
+            SDL_TLSCleanup();
+        });
     PreloadId id = nextPreload_++;
     preloads_.emplace(id, std::move(batch));
     return id;
@@ -293,7 +299,9 @@ void SdlCanvas::takePreloaded(PreloadJob& j) {
     if (surf) SDL_FreeSurface(surf);
     if (!ok) {
         e.failed = true;
-        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + SDL_GetError());
+        // A worker's SDL error is the worker's: what is wrong with the document is said here.
+        std::string why = j.svg ? svg::unreadable(*j.svg) : std::string();
+        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + (why.empty() ? SDL_GetError() : why));
         return;
     }
     ++rasterCount_;

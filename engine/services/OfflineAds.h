@@ -14,7 +14,8 @@
 // button that appears after a short count-down; a rewarded "video" is an animated card with a
 // count-down and a progress bar that grants the reward only when it has run to its end (its close
 // button is there from the start: closing early grants nothing). Both block the pointer for what
-// lies behind them. No card has anything that leads out of the game. Banners are drawn at their
+// lies behind them, and the back key's release closes a card as its close button does, once that
+// shows. No card has anything that leads out of the game. Banners are drawn at their
 // anchor and size inside the screen's safe area.
 #include <string>
 

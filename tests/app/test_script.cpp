@@ -74,7 +74,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
 
 TEST(ScriptParse, BadLinesNameTheFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* says;
     };
@@ -117,6 +117,9 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
         {"pan\n", 1, "pan expects PATH"},
         {"pan Room/Cup 2\n", 1, "pan expects PATH"},
         {"press Room/Cup\npan Room/Cup\n", 2, "already down"},
+        // Not text: the line is never read as what comes before the NUL.
+        {std::string("frames 1\nkey back\0tap 1 2\n", 26), 2, "NUL byte"},
+        {std::string("tap 1 2\0\n", 9), 1, "NUL byte"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -130,6 +133,12 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
     std::string err;
     EXPECT_FALSE(loadScript("/no/such/file.script", s, err));
     EXPECT_NE(err.find("/no/such/file.script"), std::string::npos);
+    // A folder opens as an empty stream: it is not an empty script.
+    auto folder = std::filesystem::temp_directory_path() / ("pp_script_dir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(loadScript(folder.string(), s, err));
+    EXPECT_EQ(err, "script " + folder.string() + ": is a folder, not a script file");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ScriptParse, FramesForDurations) {
@@ -380,6 +389,12 @@ TEST(AppOptions, ParseTheCommandLine) {
                        {{"--scene"}, "--scene needs"},
                        {{"--dt", "0"}, "--dt"},
                        {{"--dt", "fast"}, "--dt"},
+                       // Zero or next to nothing as the float the frames are stepped with.
+                       {{"--dt", "1e-46"}, "from 0.0001 to 1"},
+                       {{"--dt", "4.9e-324"}, "from 0.0001 to 1"},
+                       {{"--dt", "1e-9"}, "from 0.0001 to 1"},
+                       {{"--dt", "-0.5"}, "from 0.0001 to 1"},
+                       {{"--dt", "1.5"}, "from 0.0001 to 1"},
                        {{"--frames", "-1"}, "--frames"},
                        {{"--seed", "1.5"}, "--seed"},
                        {{"--size", "800"}, "--size"},

@@ -692,6 +692,37 @@ TEST(AudioMixer, NoSoundDeviceFallsBackWithOneLogLine) {
     EXPECT_FALSE(audio->played().empty());
 }
 
+// Without a device the sound library's own complaints (ALSA writes a line per step of its search
+// to stderr) stay out of sight: the game's one line says it.
+TEST(AudioMixer, ADeviceThatCannotBeOpenedLeavesOnlyTheGamesOwnLine) {
+    EnvGuard env;
+    env.set("SDL_AUDIODRIVER", "alsa");
+    env.set("AUDIODEV", "no_such_pcm_device");
+    AudioSystem::setBackendPreference(AudioSystem::Backend::Mixer);
+    Log::clear();
+    fs::path errFile = fs::temp_directory_path() / ("pp_audio_stderr_" + std::to_string(::getpid()));
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    FILE* capture = std::fopen(errFile.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    ::dup2(::fileno(capture), 2);
+    {
+        Engine engine;
+        engine.step(kFrame);
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(capture);
+    std::ifstream in(errFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(errFile);
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+    int lines = 0;
+    for (auto& l : Log::lines()) lines += l.find("audio: no sound device") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
 // A recipe clip: checked and timed at load, rendered once, on first use or on a worker, and the
 // same samples either way. The silent output keeps time without ever rendering it.
 TEST_F(SoundFiles, ARecipeRendersOnlyWhenItsSamplesAreNeeded) {
