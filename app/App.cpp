@@ -14,6 +14,7 @@
 #include "app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
@@ -250,6 +251,9 @@ std::string usage() {
            "  --safe-area X,Y,W,H    safe area in pixels from the lower-left corner\n"
            "  --online, --offline    internet reachability (default: offline headless, online in a window)\n"
            "  --timings              report on stderr when the first frame was drawn\n"
+           "  --no-threads           no worker threads: pictures made ahead and sounds rendered on\n"
+           "                         the game's thread, a slice of each frame (as in a browser;\n"
+           "                         also PP_NO_THREADS=1)\n"
            "  --help                 this text\n"
            "In a window: left mouse button = touch, Escape/Backspace = back key, F11 = fullscreen.\n"
            "Exit status: 0 ok, 1 window or output file failed, 2 bad command line or script, 3 content failed to load.\n";
@@ -299,14 +303,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--timings") {
             if (!flag()) return false;
             o.timings = true;
+        } else if (a == "--no-threads") {
+            if (!flag()) return false;
+            o.noThreads = true;
         } else if (a == "--online" || a == "--offline") {
             if (!flag()) return false;
             o.online = a == "--online" ? 1 : 0;
         } else if (a == "--dt") {
             double d;
             if (!take("SECONDS")) return false;
-            if (!parseNumber(value, d) || d <= 0 || d > 1) return bad("a frame time in seconds (more than 0, at most 1)");
-            o.dt = float(d);
+            // Checked as the float the engine steps with: 1e-46 is 0 there.
+            float f = parseNumber(value, d) ? float(d) : 0.f;
+            if (!(f >= kMinFrameTime && f <= 1.f)) return bad("a frame time in seconds from 0.0001 to 1");
+            o.dt = f;
         } else if (a == "--seed") {
             long long n;
             if (!take("N")) return false;
@@ -433,6 +442,12 @@ struct TimingsReport {
         std::fprintf(stderr, "timings: first_frame_unix_us=%lld main_to_loaded_ms=%.2f main_to_first_frame_ms=%.2f\n", wallUs,
                      t.haveLoaded ? ms(t.loaded - t.mainStart) : -1.0, ms(t.firstFrame - t.mainStart));
         std::fprintf(stderr, "timings: frames_drawn=%ld first_to_last_frame_ms=%.2f\n", t.frames, ms(t.lastFrame - t.firstFrame));
+        const eng::Jobs::Stats& j = eng::Jobs::stats();
+        std::fprintf(stderr,
+                     "timings: background_work=%s chosen_by=%s slices=%ld frames_with_slices=%ld max_frame_slices_ms=%.2f "
+                     "frames_over_budget=%ld\n",
+                     eng::Jobs::threaded() ? "worker_threads" : "game_thread", eng::Jobs::choice(), j.slices, j.frames,
+                     j.maxFrameMs, j.framesOverBudget);
     }
 };
 
@@ -463,6 +478,10 @@ int run(const Options& opts) {
     timings().changedTo.clear();
     auto session = std::make_shared<Session>(opts);
     const Options& o = session->o;
+    // Where background work runs: the command line's choice, else the platform's and PP_NO_THREADS.
+    eng::Jobs::useDefault();
+    if (o.noThreads) eng::Jobs::setThreaded(false);
+    eng::Jobs::resetStats();
     Script script;
     std::string err;
     if (!o.script.empty() && !loadScript(o.script, script, err)) {

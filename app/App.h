@@ -28,6 +28,7 @@ struct Options {
     eng::Rect safeArea{};
     int online = -1;         // -1: offline headless, online in a window
     bool timings = false;    // report on stderr when the first frame was drawn
+    bool noThreads = false;  // background work on the game's thread, as in the browser
     bool help = false;
 };
 

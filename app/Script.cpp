@@ -1,14 +1,19 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/services/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
 
@@ -62,6 +67,9 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
     while (std::getline(in, raw)) {
         ++lineNo;
         LineParser p{file, lineNo, error};
+        // A NUL byte is no part of a text script (a binary file, a broken save): never read the
+        // line as the text before it.
+        if (raw.find('\0') != std::string::npos) return p.fail("the line holds a NUL byte: a script is plain text");
         std::string line = trim(raw.substr(0, raw.find('#')));
         if (line.empty()) continue;
         std::istringstream words(line);
@@ -121,6 +129,43 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
             if (touchDown) return p.fail("click: a touch is already down (end it with up)");
             c.kind = Kind::Click;
             c.text = rest;
+        } else if (cmd == "press" || cmd == "dragto" || cmd == "pan") {
+            // The path is the line's words but trailing numbers, so a path may hold spaces
+            // ("Main Camera/CharacterBar/P1/Mia").
+            std::vector<std::string> words = args;
+            std::vector<float> nums;
+            while (!words.empty() && nums.size() < 3) {
+                float v = 0;
+                if (!number(words.back(), v)) break;
+                nums.insert(nums.begin(), v);
+                words.pop_back();
+            }
+            std::string path;
+            for (const std::string& w : words) path += (path.empty() ? "" : " ") + w;
+            const char* usage = cmd == "press" ? "press expects PATH [DX DY]"
+                                : cmd == "dragto" ? "dragto expects PATH SECONDS [DX DY]"
+                                                  : "pan expects PATH";
+            if (path.empty()) return p.fail(usage);
+            size_t wantSeconds = cmd == "dragto" ? 1 : 0;
+            if (cmd == "pan" ? !nums.empty() : (nums.size() != wantSeconds && nums.size() != wantSeconds + 2))
+                return p.fail(usage);
+            if (cmd == "dragto" && !duration(args[args.size() - nums.size()])) return false;
+            if (nums.size() >= wantSeconds + 2) {
+                c.dx = nums[wantSeconds];
+                c.dy = nums[wantSeconds + 1];
+            }
+            c.text = path;
+            if (cmd == "press") {
+                if (touchDown) return p.fail("press: a touch is already down (end it with up)");
+                c.kind = Kind::Press;
+                touchDown = true;
+            } else if (cmd == "dragto") {
+                if (!touchDown) return p.fail("dragto: no touch is down (start it with down or press)");
+                c.kind = Kind::DragTo;
+            } else {
+                if (touchDown) return p.fail("pan: a touch is already down (end it with up)");
+                c.kind = Kind::Pan;
+            }
         } else if (cmd == "key") {
             if (args.size() != 1 || args[0] != "back") return p.fail("key expects \"back\"");
             c.kind = Kind::KeyBack;
@@ -141,6 +186,11 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "script " + path + ": is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "script " + path + ": cannot be opened";
@@ -150,6 +200,59 @@ bool loadScript(const std::string& path, Script& out, std::string& error) {
     ss << in.rdbuf();
     return parseScript(ss.str(), path, out, error);
 }
+
+namespace {
+// Inactive objects too (the closed bar's characters), so a hidden one is told apart from a wrong path.
+eng::GameObject* findObject(const std::string& path) {
+    eng::GameObject* obj = eng::SceneManager::activeScene()->find(path);
+    return obj ? obj : eng::SceneManager::persistentScene().find(path);
+}
+
+bool onScreen(eng::Vec2 p) {
+    return p.x >= 0 && p.y >= 0 && p.x <= float(eng::Screen::width()) && p.y <= float(eng::Screen::height());
+}
+
+bool underCamera(const eng::GameObject& g, const eng::Camera& cam) {
+    for (const eng::Transform* t = &g.transform(); t; t = t->parent())
+        if (&t->gameObject() == &cam.gameObject()) return true;
+    return false;
+}
+
+bool touchable(const eng::GameObject& g) {
+    for (const eng::Transform* t = &g.transform(); t; t = t->parent())
+        if (t->gameObject().getComponent<eng::Collider2D>()) return true;
+    return false;
+}
+
+// Nothing at this world point that takes a press: no collider near it, and no picture of a thing
+// with a collider under it (a locker takes a press on its picture).
+bool bare(eng::Vec3 w) {
+    if (!eng::Physics2D::overlapCircleAll(w.xy(), 0.2f).empty()) return false;
+    const eng::Camera* cam = eng::Camera::main();
+    bool clear = true;
+    eng::SceneManager::forEachLoadedRoot([&](eng::GameObject& root) {
+        if (!clear || !root.activeInHierarchy()) return;
+        for (auto* sr : root.getComponentsInChildren<eng::SpriteRenderer>(false)) {
+            if (!sr->enabled() || sr->color.a < 0.05f) continue;
+            // What takes a press, and what rides with the camera (the character bar scrolls).
+            if (!touchable(sr->gameObject()) && !(cam && underCamera(sr->gameObject(), *cam))) continue;
+            eng::Bounds2D b = sr->bounds();
+            if (b.empty) continue;
+            if (w.x >= b.min.x && w.x <= b.max.x && w.y >= b.min.y && w.y <= b.max.y) {
+                clear = false;
+                return;
+            }
+        }
+    });
+    return clear;
+}
+
+std::string where(eng::Vec3 w) {
+    std::ostringstream s;
+    s << "(" << w.x << ", " << w.y << ")";
+    return s.str();
+}
+}  // namespace
 
 ScriptResult runScript(const Script& script, ScriptHost& host, std::string& error) {
     eng::Vec2 cur{};
@@ -181,7 +284,9 @@ ScriptResult runScript(const Script& script, ScriptHost& host, std::string& erro
         // its components (the camera's zoom fit among them) would see the touch before their own
         // first run, and the touch's world point would be converted with the camera as authored,
         // not as fitted. Such a touch waits one frame for the scene to start.
-        if ((c.kind == Kind::Down || c.kind == Kind::Tap || c.kind == Kind::Click) && host.sceneStarting()) {
+        if ((c.kind == Kind::Down || c.kind == Kind::Tap || c.kind == Kind::Click || c.kind == Kind::Press ||
+             c.kind == Kind::Pan) &&
+            host.sceneStarting()) {
             if (!frame()) return ScriptResult::Stopped;
         }
         switch (c.kind) {
@@ -241,6 +346,100 @@ ScriptResult runScript(const Script& script, ScriptHost& host, std::string& erro
                 eng::Input::touchUp(0);
                 ok = frame();
             }
+            break;
+        }
+        case Kind::Press:
+        case Kind::DragTo: {
+            eng::GameObject* obj = findObject(c.text);
+            if (!obj) return fail(c.text + ": there is no such object");
+            eng::Camera* cam = eng::Camera::main();
+            if (!cam) return fail(noCamera);
+            eng::Vec3 w = obj->transform().position() + eng::Vec3{c.dx, c.dy, 0};
+            p = cam->worldToScreenPoint({w.x, w.y, 0}).xy();
+            if (!onScreen(p)) return fail(c.text + " at " + where(w) + " is not on the screen (pan to it first)");
+            if (c.kind == Kind::Press) {
+                eng::Input::touchDown(0, p);
+                cur = p;
+                ok = frame();
+                break;
+            }
+            eng::Vec2 from = cur;
+            int n = std::max(1, framesFor(c.seconds, dt));
+            for (int i = 1; ok && i <= n; ++i) {
+                cur = from + (p - from) * (float(i) / float(n));
+                eng::Input::touchMove(0, cur);
+                ok = frame();
+            }
+            break;
+        }
+        case Kind::Pan: {
+            eng::GameObject* obj = findObject(c.text);
+            if (!obj) return fail(c.text + ": there is no such object");
+            // A finger drawn sideways, a third of the screen at a time: along the top edge for the
+            // room (the wall and ceiling, where no control or thing rests), along the bar's
+            // lower edge (below the characters' feet) for what stands in the character bar.
+            const float W = float(eng::Screen::width()), H = float(eng::Screen::height());
+            for (int stroke = 0; ok && stroke < 40; ++stroke) {
+                eng::Camera* cam = eng::Camera::main();
+                if (!cam) return fail(noCamera);
+                eng::Vec3 target = obj->transform().position();
+                float targetX = cam->worldToScreenPoint({target.x, target.y, 0}).x;
+                float need = W * 0.5f - targetX;  // pixels the object has to travel on the screen
+                if (std::fabs(need) < W * 0.02f) break;
+                float y = H * 0.97f;
+                if (underCamera(*obj, *cam)) {
+                    eng::Transform* bar = obj->transform().parent();
+                    while (bar && bar->parent() && &bar->parent()->gameObject() != &cam->gameObject()) bar = bar->parent();
+                    auto* sr = bar ? bar->gameObject().getComponent<eng::SpriteRenderer>() : nullptr;
+                    if (!sr) return fail("pan " + c.text + ": it rides with the camera and has nothing to drag");
+                    eng::Bounds2D b = sr->bounds();
+                    y = cam->worldToScreenPoint({b.center().x, b.min.y + 0.08f, 0}).y;
+                }
+                float step = std::clamp(need, -W / 3.f, W / 3.f);
+                // The finger goes down where nothing is to be picked up or pressed (the first
+                // of a few heights along the room's top edge that is clear), or it would carry a
+                // thing or open a cupboard instead of moving the room.
+                float x0 = W * 0.5f - step * 0.5f;
+                if (!underCamera(*obj, *cam)) {
+                    bool found = false;
+                    for (int k = 0; !found && k < 16; ++k)
+                        for (float shift : {0.f, 0.08f, -0.08f, 0.16f, -0.16f, 0.24f, -0.24f, 0.32f, -0.32f}) {
+                            float x = W * (0.5f + shift) - step * 0.5f, yy = H * (0.97f - 0.04f * float(k));
+                            if (std::min(x, x + step) < 0.04f * W || std::max(x, x + step) > 0.96f * W) continue;
+                            if (!eng::Ui::raycast({x, yy}) && !eng::Ui::raycast({x + step, yy}) &&
+                                bare(cam->screenToWorldPoint({x, yy, 0}))) {
+                                x0 = x;
+                                y = yy;
+                                found = true;
+                                break;
+                            }
+                        }
+                    if (!found) return fail("pan " + c.text + ": no bare spot of the room to draw it by");
+                }
+                eng::Vec2 a{x0, y}, z{x0 + step, y};
+                const float before = targetX;
+                eng::Input::touchDown(0, a);
+                ok = frame();
+                for (int i = 1, n = framesFor(0.25f, dt); ok && i <= n; ++i) {
+                    eng::Input::touchMove(0, a + (z - a) * (float(i) / float(n)));
+                    ok = frame();
+                }
+                if (ok) {
+                    eng::Input::touchUp(0);
+                    ok = frame();
+                }
+                for (int i = 0; ok && i < 6; ++i) ok = frame();  // the release settles
+                cam = eng::Camera::main();
+                if (!cam) return fail(noCamera);
+                target = obj->transform().position();
+                if (std::fabs(cam->worldToScreenPoint({target.x, target.y, 0}).x - before) < 0.5f) break;  // at an edge
+            }
+            if (!ok) break;
+            eng::Camera* cam = eng::Camera::main();
+            if (!cam) return fail(noCamera);
+            eng::Vec3 t = obj->transform().position();
+            if (!onScreen(cam->worldToScreenPoint({t.x, t.y, 0}).xy()))
+                return fail("pan " + c.text + ": it is at " + where(t) + ", still not on the screen");
             break;
         }
         case Kind::KeyBack:

@@ -12,6 +12,13 @@
 //                           moves a step every frame from the touch's position to X Y
 //   tap X Y | tappx X Y     down, one frame, up, one frame
 //   click PATH              down and up (a frame each) at the centre of the UI element at PATH
+//   press PATH [DX DY]      touch begins on the scene object at PATH: its position, moved by DX DY
+//                           world units (one frame); it must be on the screen
+//   dragto PATH SECONDS [DX DY]
+//                           as drag, to the object's position (moved by DX DY) when the drag starts
+//   pan PATH                drags the room (or the character bar, for what stands in it) sideways
+//                           until the object at PATH is in the middle of the view, or as near as
+//                           the room's edges let it come; the run fails if it is not on the screen then
 //   key back                back key pressed (one frame) and released (one frame)
 //   hold back SECONDS       back key held for that long, then released (one frame)
 //   screenshot FILE         the screen now, as PNG
@@ -26,15 +33,19 @@ namespace app {
 // The longest duration (wait, drag, hold) and the most frames one command may ask for.
 inline constexpr float kMaxScriptSeconds = 100000.f;
 inline constexpr int kMaxScriptFrames = 10000000;
+// The shortest frame time a headless run takes (--dt): shorter ones would turn a script's waits
+// into billions of frames, and times near 0 vanish in a float.
+inline constexpr float kMinFrameTime = 0.0001f;
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Down, Move, Up, Cancel, Drag, Tap, Click, KeyBack, HoldBack, Screenshot, Dump };
+    enum class Kind { Wait, Frames, Down, Move, Up, Cancel, Drag, Tap, Click, Press, DragTo, Pan, KeyBack, HoldBack, Screenshot, Dump };
     Kind kind = Kind::Frames;
     int line = 0;
     float x = 0, y = 0;
     bool pixels = false;
     float seconds = 0;
     int frames = 0;
+    float dx = 0, dy = 0;  // offset from the object (press, dragto), world units
     std::string text;  // object path or file
 };
 

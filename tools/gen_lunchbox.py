@@ -200,6 +200,7 @@ def common_sprites():
     sprite_file("sticker_rainbow", art.rainbow())
     sprite_file("sticker_smiley", art.smiley())
     sprite_file("next", art.next_button())
+    sprite_file("levels", art.levels_button())
     sprite_file("hand", art.hand())
     sprite_file("bg", art.level_scene_bg())
     sprite_file("selection_bg", art.selection_bg())
@@ -424,10 +425,19 @@ def build_level(n, L):
                                 {"type": "Animation", "clip": "lunch/StripPop", "clips": ["lunch/StripPop"]}],
                 strip_buttons, active=False)
     next_scale = 0.6 if n == 1 else 0.3
+    # the way back to the selection; above it, but after the last level, the next level: its tile
+    # under a big arrow (a child, so it comes in with the way back)
+    onward = []
+    if n < 10:
+        onward.append(obj("NextLevelButton", None, [rect([0.5, 1], [0.5, 1], [1, 0], [72, 50], [400, 333]),
+                                                    {"type": "Image", "sprite": f"lunch/thumb_{n + 1}"}, {"type": "Button"},
+                                                    {"type": "LunchButton", "target": "LevelHandler", "method": "NextLevel", "argument": n}],
+                          [obj("Arrow", None, [rect([1, 0], [1, 0], [0.5, 0.5], [0, 30], [230, 230]),
+                                               {"type": "Image", "sprite": "lunch/next", "raycastTarget": False}])]))
     nextb = obj("NextButton", None, [rect([1, 0.5], [1, 0.5], [1, 0.5], [-40, -40], [260, 260]),
-                                     {"type": "Image", "sprite": "lunch/next"}, {"type": "Button"},
+                                     {"type": "Image", "sprite": "lunch/levels"}, {"type": "Button"},
                                      {"type": "LunchButton", "target": "LevelHandler", "method": "NextButtonClick"}],
-                active=False, scale=next_scale)
+                onward, active=False, scale=next_scale)
     # the strip's place stands clear of the banner advertisement at the bottom of the screen; the
     # strip itself rises a little inside it where the level slides it
     place = obj("StripPlace", None, [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, BANNER_CLEARANCE], [780, 200])], [strip])
@@ -475,15 +485,27 @@ TRAY_FOODS = [["apple", "banana", "orange"], ["sandwich", "boiled_egg", "milk"],
 def build_tray_level():
     root = "Levels/TrayLevel"
     objs = []
-    # the open lunch box and its lid, hinged on its left edge and folded over to the left
-    box_x, box_w, box_h = 1.0, 6.2, 4.4
+    # the open lunch box and its lid, hinged on its left edge and folded over to the left; low
+    # enough that the open lid stays clear of the home button in the top-left corner
+    box_x, box_y, box_w, box_h = 1.0, 0.9, 6.2, 3.8
     wells = [(box_w * 50 + (i - 1) * 195, box_h * 50, 170, 170, f) for i, f in enumerate(["sandwich", "apple", "cookie"])]
     box_sprite = sprite_file("tray_level_box", art.lunchbox(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10], wells))
-    objs.append(obj("Box", (box_x, 1.9, 0), [sr(box_sprite, 0)]))
+    # each tray's food flies into its own well (the fruit into the middle one, the sandwich tray's
+    # food into the left one, the sweets into the right one); a well fills with its tray's colour
+    # once that tray is done
+    well_of_tray = [1, 0, 2]
+    box_parts = []
+    for t in range(3):
+        wx, wy, ww, wh, wf = wells[well_of_tray[t]]
+        local = ((wx - box_w * 50) / 100, (box_h * 50 - wy) / 100, 0)
+        fill = sprite_file(f"tray_level_fill_{t}", art.well_fill(ww, wh, wf, TRAY_COLOURS[t][0]))
+        box_parts.append(obj(f"Fill{t}", local, [sr(fill, 1)], active=False))
+        box_parts.append(obj(f"Place{t}", local))
+    objs.append(obj("Box", (box_x, box_y, 0), [sr(box_sprite, 0)], box_parts))
     lid_sprite = sprite_file("tray_level_lid", art.lid(int(box_w * 100), int(box_h * 100), art.BOX_COLOURS[10]))
     write(os.path.join(SPR, "tray_level_lid.json"), json.dumps({"pivot": [0, 0.5]}) + "\n")
     stickers = [obj(f"Sticker{i}", (box_w / 2, 0, 0), [sr(f"lunch/sticker_{s}", 41)], active=False, scale=1.5) for i, s in enumerate(STICKERS)]
-    objs.append(obj("Cap", (box_x - box_w / 2, 1.9, 0), [sr(lid_sprite, 40), {"type": "BoxCollider2D", "enabled": False},
+    objs.append(obj("Cap", (box_x - box_w / 2, box_y, 0), [sr(lid_sprite, 40), {"type": "BoxCollider2D", "enabled": False},
                                                            {"type": "LunchTap", "target": root, "method": "CapPressed"}],
                     stickers, rotation=180, tag="Cap"))
     # checklists: one row of entries per tray, at the right, each after a dot of its tray's colour
@@ -524,7 +546,7 @@ def build_tray_level():
                                      {"type": "Image", "sprite": "lunch/panel", "imageType": "sliced"},
                                      {"type": "Animation", "clip": "lunch/StripPop", "clips": ["lunch/StripPop"]}], buttons, active=False)
     nextb = obj("NextButton", None, [rect([1, 0.5], [1, 0.5], [1, 0.5], [-40, -40], [160, 160]),
-                                     {"type": "Image", "sprite": "lunch/next"}, {"type": "Button"},
+                                     {"type": "Image", "sprite": "lunch/levels"}, {"type": "Button"},
                                      {"type": "LunchButton", "target": "LevelHandler", "method": "NextButtonClick"}], active=False, scale=0.5)
     objs.append(obj("Canvas", None, [{"type": "Canvas", "sortingOrder": 5}], [grid, nextb]))
     objs += effects("", (box_x, 2.4, 0))
@@ -532,11 +554,12 @@ def build_tray_level():
             "trayMainObject": f"{root}/TrayArea/TrayMain",
             "lunch": [{"ItemsInGrid": [f"{root}/Checklists/Checklist{t}/Entry{j}" for j in range(3)], "ItemsInsideTray": items_paths[t]}
                       for t in range(3)],
-            "requiredTask": 9, "hand": f"{root}/Hand", "handPosition": [-4.2, 1.6, 0], "cap": f"{root}/Cap",
-            "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)], "tapSound": "pop"}
+            "requiredTask": 9, "hand": f"{root}/Hand", "handPosition": [-4.2, box_y - 0.3, 0], "cap": f"{root}/Cap",
+            "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)], "tapSound": "pop",
+            "boxPlaces": [f"{root}/Box/Place{t}" for t in range(3)], "boxFills": [f"{root}/Box/Fill{t}" for t in range(3)]}
     tray_level = obj("TrayLevel", (0, 0, 0), [ctrl], objs, active=False)
     info = {"items": [[((-5.9 + t * 5.9) + (j - 1) * 1.45 * 1.12, TRAY_LEVEL_Y + 0.55 + 0.55 * 1.12) for j in range(3)] for t in range(3)],
-            "buttons": [(-5.9 + t * 5.9 + TRAY_BUTTON[0], TRAY_LEVEL_Y + TRAY_BUTTON[1]) for t in range(3)], "cap": (box_x - box_w, 1.9)}
+            "buttons": [(-5.9 + t * 5.9 + TRAY_BUTTON[0], TRAY_LEVEL_Y + TRAY_BUTTON[1]) for t in range(3)], "cap": (box_x - box_w, box_y)}
     return tray_level, info
 
 
@@ -571,9 +594,11 @@ def level_scene():
     levels.append(tray)
     root = "Levels/TrayLevel"
     scene = {"objects": [
-        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below.
+        # A narrower screen than 16:9 sees the whole width, and more wall and table above and below;
+        # every screen keeps a strip along its bottom edge for the banner (50 high, and a gap).
         obj("Main Camera", (0, 0, -10), [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#fff1c9"},
-                                         {"type": "CameraWidthFit", "minimumWidth": 17.7}], tag="MainCamera"),
+                                         {"type": "CameraWidthFit", "minimumWidth": 17.7, "bottomStrip": 62}],
+            tag="MainCamera"),
         obj("Background", (0, 0, 0), [sr("lunch/bg", -20)]),
         sound_manager(),
         bg_sound(),
@@ -585,7 +610,9 @@ def level_scene():
                                     "Particals": [f"{root}/Celebration{i}:ParticleSystem" for i in range(3)],
                                     "Stickers": [f"{root}/Cap/Sticker{i}" for i in range(4)],
                                     "NextButton": f"{root}/Canvas/NextButton"}]),
-        obj("Levels", None, None, levels)]}
+        obj("Levels", None, None, levels),
+        # The settings gear, top right, as in every other scene: sound, music, vibration.
+        {"template": "SettingsUI"}]}
     header = ("// The lunch-box levels: ten drag-and-drop levels and the tray level, one root each; the level\n"
               "// handler shows the one chosen on the selection screen. Written by tools/gen_lunchbox.py.\n")
     write(os.path.join(ROOT, "content/scenes/Level1.json"), header + json.dumps(scene, indent=1) + "\n")
@@ -609,7 +636,10 @@ def selection_scene():
         number = obj("Number", None, [rect([0.5, 0], [0.5, 0], [0.5, 1], [0, 0], [80, 46]),
                                       {"type": "Text", "text": str(n) if n <= 10 else "*", "fontSize": 36, "bold": True, "color": "#3b2a4a"}])
         locked = n == 11  # the tray level waits behind a video until one has been watched to its end
-        children = [number]
+        # the sticker the level was last finished with, shown by the selection when there is one
+        sticker = obj("Sticker", None, [rect([0, 1], [0, 1], [0.5, 0.5], [22, -18], [86, 86]),
+                                        {"type": "Image", "sprite": "lunch/sticker_star", "raycastTarget": False}], active=False)
+        children = [number, sticker]
         if locked:
             children.append(obj("UnlockTrayLevel", None, [rect([1, 1], [1, 1], [0.5, 0.5], [-20, -20], [80, 80]),
                                                          {"type": "Image", "sprite": "video_badge"}, {"type": "Button"},
@@ -628,10 +658,13 @@ def selection_scene():
         sound_manager(),
         bg_sound(),
         obj("Selection", None, [{"type": "SelectionScene", "levels": 11,
-                                 "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)]}]),
+                                 "LevelButton": [f"Canvas/Levels/Level{i}Button:Button" for i in range(11)],
+                                 "StickerSprites": [f"lunch/sticker_{s}" for s in STICKERS]}]),
         obj("BackKey", None, [{"type": "BackButtonScript", "goToSceneName": "MainMenu"}]),
-        obj("Canvas", None, [{"type": "Canvas"}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
+        obj("Canvas", None, [{"type": "Canvas", "fitWidth": True}], [obj("Levels", None, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [1280, 720])], buttons),
                                                    home_button("MainMenu")]),
+        # The settings gear, top right, as in every other scene: sound, music, vibration.
+        {"template": "SettingsUI"},
         # Back from a finished level an interstitial may be due; the video unlocks the tray level.
         {"template": "AdManager"},
         {"template": "AdAnnounce"},

@@ -453,6 +453,20 @@ def next_button():
     return round_button("#6cc24a", p("M76 56 L140 100 L76 144 Z", "#ffffff", 7))
 
 
+def levels_button():
+    """The way back to the level selection: four little tiles on an orange button."""
+    tiles = "".join(r(56 + (i % 2) * 48, 56 + (i // 2) * 48, 40, 40, 10, "#ffffff", 6) for i in range(4))
+    return round_button("#ff9f1c", tiles)
+
+
+def well_fill(wpx, hpx, f, colour):
+    """A compartment of the tray level's box once its tray's food is in: the well in the tray's colour."""
+    wx, wy, ww, wh, wr = well_rect(wpx / 2, hpx / 2, wpx - 8, hpx - 8, f)
+    body = r(wx, wy, ww, wh, wr, colour, 6)
+    body += shine(wx + ww * 0.28, wy + wh * 0.22, ww * 0.12, wh * 0.07, -30, 0.5)
+    return svg(wpx, hpx, body)
+
+
 def sticker_slot():
     return svg(180, 180, r(8, 8, 164, 164, 36, "#ffffff", 7) + r(20, 20, 140, 140, 28, "#fff3c4", 0))
 
@@ -473,8 +487,10 @@ def check_entry(f):
 def level_scene_bg():
     """The kitchen behind the levels: a sunny striped wall, a window and a wooden table top. The
     picture reaches beyond a 16:9 screen on every side: wide phones see wall and table to their
-    edges, and a 4:3 tablet (which sees the whole width, so more above and below) more of both."""
-    w, h, x0, y0 = 2400, 1500, 300, 250  # (x0, y0): where the 16:9 middle starts; 5:4 fits too
+    edges, and a 4:3 tablet or an upright phone (which see the whole width, so more above and
+    below) more of both: wall up to the top of an upright 9:16 screen, table down to its bottom,
+    and the strip kept for the banner below the layout on every screen."""
+    w, h, x0, y0 = 2600, 3600, 400, 1300  # (x0, y0): where the 16:9 middle starts; 9:16 fits too
     body = f'<rect width="{w}" height="{h}" fill="#fff1c9"/>'
     for x in range(0, w, 120):
         body += f'<rect x="{x}" y="0" width="60" height="{h}" fill="#ffe6a8"/>'

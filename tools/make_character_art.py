@@ -101,6 +101,40 @@ def face(c):
     return o
 
 
+def face_blink(c):
+    """Closed eyes over the open ones: lids of skin with a soft curve of lashes."""
+    hx, hy, r = c["head"]
+    e = r * 0.36
+    o = []
+    for s in (-1, 1):
+        x = hx + s * e
+        o.append('<circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (x, hy + 1, r * 0.16, c["skin"]))
+        o.append('<path d="M%g %g Q%g %g %g %g" fill="none" %s stroke-linecap="round"/>'
+                 % (x - r * 0.13, hy + 1, x, hy + r * 0.12, x + r * 0.13, hy + 1, W3))
+    return "\n".join(o) + "\n"
+
+
+def face_happy(c):
+    """The pleased face: eyes squeezed into happy arcs and a wide open smile."""
+    hx, hy, r = c["head"]
+    e = r * 0.36
+    o = []
+    for s in (-1, 1):
+        x = hx + s * e
+        o.append('<circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (x, hy + 1, r * 0.16, c["skin"]))
+        o.append('<path d="M%g %g Q%g %g %g %g" fill="none" %s stroke-linecap="round"/>'
+                 % (x - r * 0.14, hy + 4, x, hy - r * 0.14, x + r * 0.14, hy + 4, W3))
+    my = hy + r * (0.5 if c["kind"] == "dog" else 0.32)
+    if c["kind"] != "dog":  # the dog's own mouth shows under its muzzle; a grin covers the plain one
+        o.append('<path d="M%g %g Q%g %g %g %g Z" fill="%s" stroke="%s" stroke-width="2"/>'
+                 % (hx - r * 0.3, my, hx, my, hx + r * 0.3, my, c["skin"], c["skin"]))
+    o.append('<path d="M%g %g Q%g %g %g %g Z" fill="#e8738f" %s stroke-linejoin="round"/>'
+             % (hx - r * 0.3, my, hx, my + r * 0.42, hx + r * 0.3, my, W3))
+    o.append('<path d="M%g %g Q%g %g %g %g" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>'
+             % (hx - r * 0.18, my + 3, hx, my + 6, hx + r * 0.18, my + 3))
+    return "\n".join(o) + "\n"
+
+
 def upper(c):
     hx, hy, r = c["head"]
     cx, W = c["W"] / 2, c["W"]
@@ -273,22 +307,31 @@ def clip(tracks, length, loop, events=None):
 def write_clips(name, c):
     up = round((c["hip"] - c["foot"] + SIT_HIP) / float(PPU), 3)  # how far the upper body sinks when sitting
     legs_stand = {"path": "Legs", "property": "sprite", "keys": [[0, "characters/%s_legs" % name]]}
-    idle = clip([legs_stand,
+    upright = {"path": "", "property": "rotation", "keys": [[0, 0]]}
+    idle = clip([legs_stand, upright,
                  {"path": "Upper", "property": "position", "keys": [[0, [0, 0]]]},
                  {"path": "Upper", "property": "scale", "keys": [[0, [1, 1]], [1, [1, 1.02]], [2, [1, 1]]]}],
                 2, True, [{"time": 0, "function": "ResetMyAnimatorEventValues"}])
     # Sitting: whatever the hands hold comes in front of the lap.
-    sit = clip([{"path": "Legs", "property": "sprite", "keys": [[0, "characters/%s_legs_sit" % name]]},
+    sit = clip([{"path": "Legs", "property": "sprite", "keys": [[0, "characters/%s_legs_sit" % name]]}, upright,
                 {"path": "Upper", "property": "position", "keys": [[0, [0, up]]]},
                 {"path": "Upper", "property": "scale", "keys": [[0, [1, 1]], [1.2, [1, 1.02]], [2.4, [1, 1]]]}],
                2.4, True, [{"time": 0, "function": "ChangeLeftHandSorting", "int": 1},
                            {"time": 0.05, "function": "ResetMyAnimatorEventValues"},
                            {"time": 0.1, "function": "ChangeRightHandSorting", "int": 1},
                            {"time": 0.15, "function": "ResetMyAnimatorEventValues"}])
+    # Lying on a bed: on its back with the head towards the pillow (the feet on the bed's point),
+    # breathing slowly.
+    lie = clip([legs_stand, {"path": "", "property": "rotation", "keys": [[0, 90]]},
+                {"path": "Upper", "property": "position", "keys": [[0, [0, 0]]]},
+                {"path": "Upper", "property": "scale", "keys": [[0, [1, 1]], [1.6, [1.03, 1]], [3.2, [1, 1]]]}],
+               3.2, True)
     write(os.path.join(ANI, name, "Idle.json"), idle)
     write(os.path.join(ANI, name, "Sit.json"), sit)
+    write(os.path.join(ANI, name, "Lie.json"), lie)
     write(os.path.join(ANI, name + ".controller.json"),
-          json.dumps({"clips": ["characters/%s/Idle" % name, "characters/%s/Sit" % name]}) + "\n")
+          json.dumps({"clips": ["characters/%s/Idle" % name, "characters/%s/Sit" % name,
+                                "characters/%s/Lie" % name]}) + "\n")
 
 
 def write_arm_clips():
@@ -372,6 +415,9 @@ def template(name, c):
     shoes_ = [{"name": "Shoes%d" % i, "active": i == c["shoes"],
                "components": [{"type": "SpriteRenderer", "sprite": "characters/%s_shoes%d" % (name, i), "sortingOrder": 1}]}
               for i in range(len(SHOES))]
+    faces = [{"name": "Face" + k, "active": False,
+              "components": [{"type": "SpriteRenderer", "sprite": "characters/%s_face_%s" % (name, k.lower()), "sortingOrder": 3}]}
+             for k in ("Blink", "Happy")]
     root = {
         "name": N, "tag": "Character", "layer": "InteractableObject",
         "components": [
@@ -381,11 +427,13 @@ def template(name, c):
              "CharacterVoices": ["voice_%s_%d" % (name, i) for i in range(3)],
              "arrayOfDress": ["%s/Upper/Dress%d" % (N, i) for i in range(len(DRESS))],
              "arrayOfShoes": ["%s/Shoes%d" % (N, i) for i in range(len(SHOES))]},
+            {"type": "CharacterLife", "blinkFace": "%s/Upper/FaceBlink" % N, "happyFace": "%s/Upper/FaceHappy" % N,
+             "happyVoice": "voice_%s_happy" % name},
         ],
         "children": [{"name": "Legs", "components": [{"type": "SpriteRenderer", "sprite": "characters/%s_legs" % name, "sortingOrder": 0}]}]
         + shoes_ + [{"name": "Upper",
                      "components": [{"type": "SpriteRenderer", "sprite": "characters/%s_upper" % name, "sortingOrder": 2}],
-                     "children": dresses + [arm_obj("L", "PlacingObjectForLeftHand", W / 2 - sx - 2),
+                     "children": dresses + faces + [arm_obj("L", "PlacingObjectForLeftHand", W / 2 - sx - 2),
                                             arm_obj("R", "PlacingObjectForRightHand", W / 2 + sx + 2)]}],
     }
     # Arms' x in the template are relative to the pivot (the middle of the feet).
@@ -399,7 +447,8 @@ def main():
     for name, c in CHARACTERS.items():
         W, H = c["W"], c["H"]
         pv = [0.5, 0.0]
-        layers = {"legs": legs(c, False), "legs_sit": legs(c, True), "upper": upper(c)}
+        layers = {"legs": legs(c, False), "legs_sit": legs(c, True), "upper": upper(c),
+                  "face_blink": face_blink(c), "face_happy": face_happy(c)}
         for i in range(len(DRESS)):
             layers["dress%d" % i] = dress(c, i)
         for i in range(len(SHOES)):
@@ -414,6 +463,9 @@ def main():
         base, lines = VOICES[name]
         for i, syl in enumerate(lines):
             write(os.path.join(SND, "voice_%s_%d.json" % (name, i)), voice_recipe(base, syl))
+        # said when it is seated: a bright "mm-hm!" a little higher than its other lines
+        write(os.path.join(SND, "voice_%s_happy.json" % name),
+              voice_recipe(base * 1.15, [(1.0, 1.1, 0.1), (1.2, 1.55, 0.16)]))
         write(os.path.join(TPL, name.capitalize() + ".json"), template(name, c))
     write_arm_clips()
     for i in range(len(DRESS)):

@@ -67,6 +67,12 @@ def item(name, spr, w, h, pos=(0, 0), order=10, tap="pick", ground=False, child_
 
 S = "station/"
 
+
+def waves(teddy):
+    """A tap makes the teddy wave and giggle."""
+    teddy["components"].append(comp("TapReaction", looks=["teddy_wave"], backAfter=0.9, hop=0.15, duration=0.35, sound="giggle"))
+    return teddy
+
 # ---------------- the cell: bench behind a sliding gate, lamps above ----------------
 cell = obj("Cell", (-8.3, -0.25), [comp(
     "CellDoorHandler",
@@ -88,8 +94,13 @@ cell = obj("Cell", (-8.3, -0.25), [comp(
     obj("Pocket", (-0.85, 0), [sprite(S + "cell_pocket", 8)]),
     obj("OpenShape", (-0.85, 0), [box(1.9, 3.4)], active=False),
     obj("ClosedShape", (1.55, 0), [box(2.9, 3.3)]),
-    obj("RedLamp", (1.0, 2.1), [sprite(S + "lamp_off", 2)], [obj("On", (0, 0), [sprite(S + "lamp_red", 3)], active=False)]),
-    obj("GreenLamp", (2.1, 2.1), [sprite(S + "lamp_off", 2)], [obj("On", (0, 0), [sprite(S + "lamp_green", 3)], active=False)]),
+    obj("RedLamp", (1.0, 2.1), [sprite(S + "lamp_off", 2), box(0.7, 0.7),
+                                comp("TapReaction", blink=["Room/Cell/RedLamp/Flash"], blinks=3, duration=0.9, punch=[0.12, 0.12], sound="beep")],
+        [obj("On", (0, 0), [sprite(S + "lamp_red", 3)], active=False),
+         obj("Flash", (0, 0), [sprite(S + "lamp_flash", 4)], active=False)]),
+    obj("GreenLamp", (2.1, 2.1), [sprite(S + "lamp_off", 2), box(0.7, 0.7),
+                                  comp("TapReaction", punch=[0.12, 0.12], duration=0.4, sound="beep")],
+        [obj("On", (0, 0), [sprite(S + "lamp_green", 3)], active=False)]),
 ])
 
 # ---------------- the puppet theatre: a curtain in front of a shelf of puppets ----------------
@@ -104,16 +115,17 @@ theatre = obj("Theatre", (-2.75, 0), [comp(
     closingSound="pop")], [
     obj("Back", (0, 0.25), [sprite(S + "theatre_back", 1)]),
     obj("PuppetShelf", (0, -0.15), [box(2.8, 0.8, 0, 0.35), area("Room/Theatre/PuppetShelf", ["P0", "P1", "P2"], order=3)], [
-        obj("P0", (-0.9, 0.55), children=[item("Teddy", "teddy", 0.9, 1.1, (0, 0), order=3, child_of_area=True, scale=0.8)]),
+        obj("P0", (-0.9, 0.55), children=[waves(item("Teddy", "teddy", 0.9, 1.1, (0, 0), order=3, child_of_area=True, scale=0.8))]),
         obj("P1", (0, 0.5), children=[item("Duck", "duck", 0.9, 0.9, (0, 0), order=3, tap="squeak", child_of_area=True, scale=0.85)]),
         obj("P2", (0.9, 0.6), children=[item("Balloon", "balloon", 0.7, 1.2, (0, 0), order=3, child_of_area=True, scale=0.8)]),
     ]),
-    # Pressing the whole curtain opens it; once open, the gathered top strip closes it again (the
-    # handler measures the open shape at this squashed scale, then sets the scale back to one).
+    # A press anywhere on the curtain opens it and, once open, closes it again (the puppets on the
+    # shelf are still picked up: the mover takes a press on a free item first). The closed halves
+    # overlap a little in the middle, so nothing behind shows through between them.
     obj("Curtain", (0, 1.45), [box(3.2, 2.6, 0, -1.3), comp("Animator", runtimeAnimatorController=S + "Curtain")], [
-        obj("Left", (-0.8, -1.3), [sprite(S + "curtain_half", 6)]),
-        obj("Right", (0.8, -1.3), [sprite(S + "curtain_half", 6, flipX=True)]),
-    ], scale=[1, 0.25]),
+        obj("Left", (-0.74, -1.3), [sprite(S + "curtain_half", 6)]),
+        obj("Right", (0.74, -1.3), [sprite(S + "curtain_half", 6, flipX=True)]),
+    ]),
     obj("Frame", (0, 0.1), [sprite(S + "theatre_frame", 8)]),
 ])
 
@@ -197,8 +209,10 @@ donut_box = obj("DonutBox", (9.0, 1.55), [sprite(S + "donut_box", 3), box(1.6, 1
     instantiationPoint="Room/DonutBox/Spawn",
     isGenerateInfinite=False,
     isObjectPickWhenClick=False,
-    tappingSound="pop")], [
-    # Child 0 stays: the spawn point. The two spare donuts after it are handed out once the pool is used up.
+    tappingSound="pop",
+    emptyLook=S + "donut_box_empty")], [
+    # Child 0 stays: the spawn point. The two spare donuts after it are handed out once the pool is used
+    # up; then the box shows itself empty. What falls on the floor is spread, a donut's width apart.
     obj("Spawn", (0, -1.0)),
     item("SpareDonut0", S + "donut", 0.9, 0.7, (0, 0), active=False),
     item("SpareDonut1", S + "donut", 0.9, 0.7, (0.1, 0), active=False),
@@ -222,13 +236,30 @@ truck["components"][0]["color"] = [0.45, 0.45, 0.52, 1]
 truck["components"][2]["isAllowToDrag"] = False
 floor_items.append(truck)
 
+# ---------------- flames on the wall: a tap splashes one out, or a thing carried into it ----------------
+flames = obj("WallFlames", (0, 0), children=[
+    obj("WallFlame%d" % i, pos, [box(0.7, 0.9) | {"isTrigger": True},
+                                 comp("TapReaction", toggle=["Room/WallFlames/WallFlame%d/Flame" % i], backAfter=8,
+                                      blink=["Room/WallFlames/WallFlame%d/Splash" % i], blinks=1, duration=0.6,
+                                      sound="splash", answerCarried=True)],
+        [obj("Flame", (0, 0), [sprite(S + "wall_flame", 1)]),
+         obj("Splash", (0, 0), [sprite(S + "splash", 2)], active=False)])
+    for i, pos in enumerate([(7.4, 1.0), (5.6, 2.3), (11.3, 2.2)])])
+
 room = obj("Room", children=[
     obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
     obj("Floor", (2, -2.1), [box(23.6, 1.3, 0, -0.25)], tag="Ground"),
     obj("LeftStop", (-9.5, 0)),
     obj("RightStop", (13.5, 0)),
     cell, theatre, lockers, siren, badge_box, traffic, *tv, wall_shelf, table, donut_box,
-    *floor_items, badges, donuts,
+    *floor_items, badges, donuts, flames,
+    # the big star on the wall sparkles when it is tapped
+    obj("WallStar", (0.9, 2.05), [comp("CircleCollider2D", radius=0.6),
+                                  comp("TapReaction", particles="Room/WallStar/Sparkles", particleCount=14, sound="chime")],
+        [obj("Sparkles", None, [comp("ParticleSystem", sortingOrder=12, playOnAwake=False, looping=False, duration=0.2,
+                                     rateOverTime=0, startLifetime=0.9, startSpeed=2.2, direction=90, spreadAngle=160,
+                                     shapeRadius=0.4, gravity=2.5, startColor="#fff3b0", startSize=0.22, sizeAtEnd=0.3,
+                                     alphaAtEnd=0, worldSpace=True)])]),
 ])
 
 for it in ITEMS:

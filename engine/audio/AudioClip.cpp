@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/audio/AudioDecode.h"
+#include "engine/core/Jobs.h"
 #include "engine/scene/Assets.h"
 
 namespace eng {
@@ -39,13 +40,15 @@ struct AudioClip::Job {
 };
 
 namespace {
-// One thread that renders queued recipes in the order they were queued; it ends with the process.
+// Renders queued recipes in the order they were queued: on one thread that ends with the process,
+// or, without worker threads (Jobs), on the game's thread a recipe at a time at the start of each
+// frame, within the frame's budget.
 class RenderWorker {
 public:
     void add(std::shared_ptr<AudioClip::Job> job) {
         {
             std::lock_guard<std::mutex> lock(m_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+            if (Jobs::threaded() && !thread_.joinable()) thread_ = std::thread([this] { loop(); });
             queue_.push_back(std::move(job));
         }
         cv_.notify_one();
@@ -56,6 +59,27 @@ public:
             held_ = on;
         }
         cv_.notify_one();
+    }
+    // The game's thread: recipes while they fit the frame's budget.
+    void pump() {
+        for (;;) {
+            std::shared_ptr<AudioClip::Job> job;
+            double expected = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (held_ || queue_.empty()) return;
+                expected = rate_.expectMs(double(SoundRecipe::sampleCount(*queue_.front()->recipe)));
+                if (!Jobs::mayStart(expected)) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (job->taken.exchange(true)) continue;  // rendered already by whoever needed it
+            const double t0 = Jobs::nowMs();
+            job->done.set_value(renderRecipe(*job->recipe));
+            const double ms = Jobs::nowMs() - t0;
+            rate_.add(double(SoundRecipe::sampleCount(*job->recipe)), ms);
+            Jobs::spent(ms, expected);
+        }
     }
     ~RenderWorker() {
         {
@@ -72,7 +96,8 @@ private:
             std::shared_ptr<AudioClip::Job> job;
             {
                 std::unique_lock<std::mutex> lock(m_);
-                cv_.wait(lock, [this] { return stop_ || (!held_ && !queue_.empty()); });
+                // Switched to the game's thread meanwhile: the queue is the pump's (a later add wakes it).
+                cv_.wait(lock, [this] { return stop_ || (!held_ && !queue_.empty() && Jobs::threaded()); });
                 if (stop_) return;  // what is left is rendered by whoever needs it, if anyone
                 job = std::move(queue_.front());
                 queue_.pop_front();
@@ -87,11 +112,17 @@ private:
     std::thread thread_;
     bool stop_ = false;
     bool held_ = false;
+    JobRate rate_{1e-4};  // milliseconds per sample until one is measured
 };
 RenderWorker& worker() {
     static RenderWorker w;
     return w;
 }
+void pumpRecipes() { worker().pump(); }
+const bool g_pumpAdded = [] {
+    Jobs::addPump(&pumpRecipes);
+    return true;
+}();
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples)
@@ -120,7 +151,15 @@ const std::vector<float>& AudioClip::samples() const {
 
 bool AudioClip::rendered() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !recipe_;
+    if (!recipe_) return true;
+    // Rendered by the worker (or by the frames' slices): the samples are taken in now.
+    if (job_ && job_->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        samples_ = job_->result.get();
+        job_.reset();
+        recipe_.reset();
+        return true;
+    }
+    return false;
 }
 
 void AudioClip::renderInBackground() const {

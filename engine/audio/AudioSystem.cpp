@@ -6,7 +6,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/scene/StateDump.h"
 #include "engine/time/Time.h"
 
@@ -42,9 +41,8 @@ AudioSystem::AudioSystem() {
         if (output_) {
             backend_ = Backend::Mixer;
             if (dummy) Log::info("audio: no sound device (" + why + "); playing through SDL's dummy driver");
-            // Heard for real: render recipes as they load, so a first play never waits for one
-            // (on a worker thread: where there are none, as the browser, when first played).
-            AudioClip::setRenderAhead(!dummy && platform::workerThreads());
+            // Heard for real: render recipes as they load, so a first play never waits for one.
+            AudioClip::setRenderAhead(!dummy);
         } else {
             Log::info("audio: no sound device (" + why + "); playing silently");
         }
@@ -111,10 +109,6 @@ int AudioSystem::oneShotCount(const AudioSource& src) const {
 
 bool AudioSystem::readyToStart(const AudioClip& clip) {
     if (!out().needsSamples() || clip.rendered()) return true;
-    if (!platform::workerThreads()) {
-        (void)clip.samples();  // no worker to hand it to (the browser): rendered here and now
-        return true;
-    }
     clip.renderInBackground();  // once only: a clip queued or being rendered is left as it is
     return false;
 }

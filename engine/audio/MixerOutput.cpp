@@ -10,8 +10,46 @@
 
 #include "engine/audio/AudioSystem.h"
 
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#define PP_QUIET_ALSA 1
+#endif
+
 namespace eng {
 namespace {
+
+#ifdef PP_QUIET_ALSA
+// While SDL looks for a sound device, ALSA writes lines of its own to stderr (eight of them on a
+// machine without a sound card) before the game's one clear line says what happened. Its messages
+// are silenced for the look: the library is the one SDL loads (the same object, if it is there at
+// all), and its handler is put back afterwards.
+void quietAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        lib_ = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib_) return;
+        void* sym = ::dlsym(lib_, "snd_lib_error_set_handler");
+        std::memcpy(&set_, &sym, sizeof sym);
+        if (set_) set_(&quietAlsaMessage);
+    }
+    ~QuietAlsa() {
+        if (set_) set_(nullptr);  // ALSA's own handler again
+        if (lib_) ::dlclose(lib_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* lib_ = nullptr;
+    SetHandler set_ = nullptr;
+};
+#else
+struct QuietAlsa {};
+#endif
 
 constexpr int kChannels = AudioSystem::kMixerChannels;
 constexpr uint32_t kGenMask = 0xFFFFFF;
@@ -148,6 +186,7 @@ bool openDevice(std::string& why) {
 
 std::unique_ptr<AudioOutput> openMixerOutput(std::string& why, bool& usedDummyDriver) {
     usedDummyDriver = false;
+    [[maybe_unused]] QuietAlsa quiet;  // an empty stand-in where there is no ALSA
     if (!openDevice(why)) {
         std::string first = why;
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

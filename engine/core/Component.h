@@ -32,6 +32,18 @@ constexpr bool overridesUpdate() {
         return true;
 }
 
+// Whether T overrides a pointer callback (onMouseDown, onMouseDrag, onMouseUp). An override that
+// cannot be seen from here (private) counts as one.
+template <class T>
+constexpr bool overridesPointer() {
+    if constexpr (requires { &T::onMouseDown; &T::onMouseDrag; &T::onMouseUp; })
+        return !std::is_same_v<decltype(&T::onMouseDown), void (Component::*)()> ||
+               !std::is_same_v<decltype(&T::onMouseDrag), void (Component::*)()> ||
+               !std::is_same_v<decltype(&T::onMouseUp), void (Component::*)()>;
+    else
+        return true;
+}
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -96,6 +108,10 @@ public:
     // component made any other way is assumed to have one.
     bool hasUpdate() const { return hasUpdate_; }
     void setHasUpdate(bool on) { hasUpdate_ = on; }
+    // Whether its type answers pointer callbacks on colliders (set like hasUpdate; a component made
+    // any other way is taken to answer none).
+    bool takesPointer() const { return takesPointer_; }
+    void setTakesPointer(bool on) { takesPointer_ = on; }
 
 protected:
     Component() = default;
@@ -118,6 +134,7 @@ private:
     bool destroyed_ = false;
     bool wantsTransformEvents_ = false;
     bool hasUpdate_ = true;
+    bool takesPointer_ = false;
     std::map<std::string, std::function<void()>> invokables_;
 };
 

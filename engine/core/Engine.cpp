@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/LoadedScenes.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
@@ -154,6 +155,7 @@ void Engine::runPhase(FramePhase p, float dt) {
 
 void Engine::step(float dt) {
     inFrame_ = true;
+    Jobs::beginFrame();  // on the game's-thread path: the waiting work's slices of this frame
     Time::beginFrame(dt);
     runPhase(FramePhase::Input, Time::deltaTime());
     runPhase(FramePhase::ServiceMail, Time::deltaTime());

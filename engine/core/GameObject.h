@@ -123,6 +123,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         c->setHasUpdate(overridesUpdate<T>());
+        c->setTakesPointer(overridesPointer<T>());
         return static_cast<T*>(addComponent(std::move(c)));
     }
     Component* addComponent(std::unique_ptr<Component> c);

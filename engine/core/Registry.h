@@ -128,6 +128,7 @@ public:
             t_.create = [] {
                 auto c = std::unique_ptr<Component>(new T());
                 c->setHasUpdate(overridesUpdate<T>());
+                c->setTakesPointer(overridesPointer<T>());
                 return c;
             };
     }

@@ -3,56 +3,37 @@
 #include "engine/core/Callbacks.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SortingLayers.h"
 
 namespace eng {
 
 namespace {
-
-struct FrontKey {
-    int rank = -1, order = 0;
-    uint64_t created = 0;
-    bool operator<(const FrontKey& o) const {
-        if (rank != o.rank)
-            return rank < o.rank;
-        if (order != o.order)
-            return order < o.order;
-        return created < o.created;
-    }
-};
-
-FrontKey frontOf(const GameObject& go) {
-    FrontKey best;
-    for (auto& c : go.components()) {
-        auto* r = dynamic_cast<const Renderer2D*>(c.get());
-        if (!r || !r->isActiveAndEnabled())
-            continue;
-        FrontKey k{SortingLayers::rank(r->sortingLayerName), r->sortingOrder, r->creationIndex()};
-        if (best.rank < 0 || best < k)
-            best = k;
-    }
-    return best;
+bool answersPointer(const GameObject& go) {
+    for (auto& c : go.components())
+        if (c->takesPointer() && c->isActiveAndEnabled()) return true;
+    return false;
 }
-
 }  // namespace
 
 Collider2D* ColliderPointer::pick(Vec2 worldPoint) {
     Collider2D* best = nullptr;
     float bestZ = 0;
-    FrontKey bestFront;
+    DrawnFront bestFront;
     // Creation order: the earlier wins a full tie.
     for (Collider2D* c : Physics2D::overlapPointAll(worldPoint, Layers::defaultRaycastLayers())) {
         float z = c->transform().position().z;
-        FrontKey f = frontOf(c->gameObject());
+        DrawnFront f = DrawnFront::of(c->gameObject());
         if (!best || z < bestZ || (z == bestZ && bestFront < f)) {
             best = c;
             bestZ = z;
             bestFront = f;
         }
     }
+    if (best && answersPointer(best->gameObject())) return best;
+    // Nothing that answers holds the point itself: a small thing's finger-sized margin may.
+    if (Collider2D* margin = TouchArea::marginWinner(worldPoint).collider) return margin;
     return best;
 }
 

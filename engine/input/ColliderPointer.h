@@ -5,7 +5,8 @@
 // Picking: of the colliders under the pointer (default ray layers, triggers included), the one
 // nearest the camera (smallest world z of its object) wins; ties go to the object drawn in front
 // (its enabled renderer of highest sorting layer, then order, then the later created), then to the
-// earlier created collider.
+// earlier created collider. Where no collider that answers pointer callbacks holds the point, a
+// small one whose finger-sized margin does takes the press (engine/input/TouchArea.h).
 #include <vector>
 
 #include "engine/core/Engine.h"

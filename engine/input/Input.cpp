@@ -39,6 +39,7 @@ struct State {
     Vec2 mousePos{};
 
     bool backHeld = false, backDown = false, backUp = false;
+    uint64_t backPresses = 0;  // back presses begun so far
 
     std::function<bool(Vec2)> overUi;
     std::function<bool()> uiSelected;
@@ -132,6 +133,7 @@ void applyBackEvent(const Event& e) {
         if (s.backHeld) return;
         s.backHeld = true;
         s.backDown = true;
+        ++s.backPresses;
     } else {
         if (!s.backHeld) return;
         if (s.backDown) {  // pressed and released within one frame: release on the next
@@ -213,8 +215,15 @@ Vec3 Input::mousePosition() { return {st().mousePos.x, st().mousePos.y, 0}; }
 bool Input::backKeyDown() { return st().backDown; }
 bool Input::backKey() { return st().backHeld; }
 bool Input::backKeyUp() { return st().backUp; }
-// A release that comes later finds the key up and is dropped (see applyBackEvent).
-void Input::forgetBackKey() { st().backHeld = false; }
+// A release that comes later finds the key up and is dropped (see applyBackEvent). Presses still
+// waiting in the queue (a quick second press, held back a frame behind the first) arrived before
+// the new scene was shown: they go with the held one.
+void Input::forgetBackKey() {
+    State& s = st();
+    s.backHeld = false;
+    std::erase_if(s.queue, [](const Event& e) { return e.kind == EventKind::Back; });
+}
+uint64_t Input::backKeyPresses() { return st().backPresses; }
 
 void Input::setPointerOverUiQuery(std::function<bool(Vec2)> q) { st().overUi = std::move(q); }
 void Input::setUiSelectedQuery(std::function<bool()> q) { st().uiSelected = std::move(q); }
@@ -271,6 +280,7 @@ void Input::reset() {
     s.mouseDown = s.mouseUp = false;
     s.mousePos = {};
     s.backHeld = s.backDown = s.backUp = false;
+    s.backPresses = 0;
 }
 
 }  // namespace eng

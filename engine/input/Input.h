@@ -14,6 +14,7 @@
 //   - the primary pointer (the "mouse") is the touch that began while no other was primary. The
 //     button is down on its first frame, held while it lasts (not on the release frame), up on the
 //     frame it ends or is cancelled. The mouse position stays where the pointer was last.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -48,8 +49,12 @@ public:
     static bool backKey();
     static bool backKeyUp();
     // A back key held now reads as up from here on, and its release is not reported: a press
-    // that led out of a scene is not seen again by the scene that replaces it (scene loads call it).
+    // that led out of a scene is not seen again by the scene that replaces it (scene loads call it);
+    // back presses still queued then are dropped too.
     static void forgetBackKey();
+    // How many back presses have begun (each counted on its down): the number of the present or
+    // last press, so a press can be told from the next one.
+    static uint64_t backKeyPresses();
 
     // UI pointer test, answered by the UI module once it plugs in (until then: no).
     static void setPointerOverUiQuery(std::function<bool(Vec2 screenPos)> q);

@@ -5,7 +5,7 @@
 // of the scene and of the templates it refers to, on or off, through the camera the scene will
 // use, the screen passes' elements (user-interface canvases), and every other sprite the scene
 // refers to at the camera's scale. Worker threads rasterise the pictures the back end does not
-// have yet at those sizes; the frames of the load upload a few at a time (in a window, about
+// have yet at those sizes (without threads, Jobs: the game's thread, in slices of each frame); the frames of the load upload a few at a time (in a window, about
 // kPreloadBudgetMs of each frame, so a loading screen's bar keeps moving), and the scene is shown
 // once they are all in. A headless run, where frames are not real time, does it all on the
 // frame after the build, so every run of a script draws and dumps the same.

@@ -7,7 +7,7 @@
 // Sprites are rasterised lazily at the exact pixel size they are drawn at and copied 1:1, so they
 // are crisp at any size. A large picture of which a scene's first frame shows only a part (a room's
 // wide background) is made in parts: the parts in view before that frame, the others on worker
-// threads after it; a part that is drawn before its worker has made it is made there and then, so
+// threads after it (without threads, Jobs: on the game's thread in slices of the frames); a part that is drawn before its worker has made it is made there and then, so
 // the picture never shows a hole. A sprite whose size changes from frame to frame (a scale tween) is drawn
 // meanwhile from a picture of the next size bucket up (eighth-octave steps, scaled down by at most
 // ~9%) and gets its exact picture once its size holds. Pictures larger than the renderer's largest
@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Jobs.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -200,6 +201,7 @@ private:
         int y0, h;      // rows of the picture; h == job->h: the whole
         int part = -1;  // or this part of a picture made in parts
         bool firstFrame = false;
+        int64_t pixels() const;
     };
     struct PreloadBatch {
         std::vector<std::unique_ptr<PreloadJob>> jobs;
@@ -211,9 +213,16 @@ private:
         // Takes pieces until none are left (or, with onlyFirstFrame, none of the first frame's:
         // they come first).
         void work(bool onlyFirstFrame = false);
+        // Without workers, on the game's thread: takes pieces while they fit the frame's budget
+        // (Jobs), each expected to cost what `rate` says per pixel.
+        void workSlices(JobRate& rate);
+        // Makes piece i, taken by the caller.
+        void make(size_t i);
         void join();
         ~PreloadBatch();
     };
+    // `threads`: the workers it would have (Jobs may allow none: then a batch made ahead is made in
+    // slices of the frames' budgets, in smaller pieces).
     PreloadId makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads, const SDL_Rect* firstView);
     void takePreloaded(PreloadJob& j);
     // A job made in parts: puts its picture in the cache with what is made so far, then uploads
@@ -223,6 +232,7 @@ private:
     Picture* pictureOf(const PreloadJob& j);
     std::map<PreloadId, std::unique_ptr<PreloadBatch>> preloads_;
     PreloadId nextPreload_ = 1;
+    JobRate rasterRate_{2e-5};  // milliseconds per pixel made on the game's thread
 
     // The renderer, once there is one (see the second constructor).
     SDL_Renderer* r();

@@ -3,6 +3,7 @@
 // when the first frame shows only some of them) and uploaded on the game's thread a few at a time,
 // or the first frame's first.
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,9 @@ constexpr int64_t kBandPixels = 512 * 1024;  // a larger picture is rasterised i
 constexpr int kMaxBands = 16;
 constexpr int64_t kPartedPixels = 2 * kBandPixels;  // a larger picture partly in view is made in parts
 constexpr int kPartSide = 512;                       // of at most this many pixels a side
+// Made on the game's thread in slices of the frames (no workers): bands of about this many pixels.
+constexpr int64_t kSliceBandPixels = 128 * 1024;
+constexpr int kMaxSliceBands = 256;
 
 // A picture made on a worker, put in the pixel format the back end copies as it is, and whether
 // it is opaque: the game's thread then only uploads it.
@@ -99,35 +103,63 @@ void SdlCanvas::prepare(const std::vector<SpriteUse>& uses) {
     if (PreloadId id = makeBatch(shown, true, rasterWorkers(), nullptr)) finishPreload(id);
 }
 
+int64_t SdlCanvas::PreloadPiece::pixels() const {
+    if (part >= 0) {
+        const SDL_Rect& r = job->parts->parts[size_t(part)].r;
+        return int64_t(r.w) * r.h;
+    }
+    return int64_t(job->w) * h;
+}
+
 void SdlCanvas::PreloadBatch::work(bool onlyFirstFrame) {
     for (;;) {
         size_t i = next.load();
         if (cancel || i >= pieces.size() || (onlyFirstFrame && !pieces[i].firstFrame)) return;
         if (!next.compare_exchange_weak(i, i + 1)) continue;
-        const PreloadPiece& piece = pieces[i];
-        PreloadJob& j = *piece.job;
-        if (piece.part >= 0) {
-            if (j.parts->claim(piece.part)) j.parts->make(piece.part);  // else a frame needed it first
-            continue;
+        make(i);
+    }
+}
+
+void SdlCanvas::PreloadBatch::workSlices(JobRate& rate) {
+    for (;;) {
+        size_t i = next.load();
+        if (cancel || i >= pieces.size()) return;
+        const double px = double(pieces[i].pixels());
+        const double expected = rate.expectMs(px);
+        if (!Jobs::mayStart(expected)) return;
+        next = i + 1;
+        const double t0 = Jobs::nowMs();
+        make(i);
+        const double ms = Jobs::nowMs() - t0;
+        rate.add(px, ms);
+        Jobs::spent(ms, expected);
+    }
+}
+
+void SdlCanvas::PreloadBatch::make(size_t i) {
+    const PreloadPiece& piece = pieces[i];
+    PreloadJob& j = *piece.job;
+    if (piece.part >= 0) {
+        if (j.parts->claim(piece.part)) j.parts->make(piece.part);  // else a frame needed it first
+        return;
+    }
+    if (piece.h == j.h) {
+        j.surf = finished(svg::loadSvg(*j.svg, j.w, j.h), j.opaque);
+        j.ready = true;
+        return;
+    }
+    if (!j.bandFailed) {
+        // The whole picture's pixels are made by the first band's worker, not by the game's thread.
+        std::call_once(j.surfMade, [&j] { j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888); });
+        if (!j.surf || !svg::drawPartInto(*j.svg, j.w, j.h, {0, piece.y0, j.w, piece.h}, j.surf, 0, piece.y0)) j.bandFailed = true;
+    }
+    if (--j.bandsLeft == 0) {  // the last band: the picture is whole, or made whole here
+        if (j.bandFailed) {
+            if (j.surf) SDL_FreeSurface(j.surf);
+            j.surf = svg::loadSvg(*j.svg, j.w, j.h);
         }
-        if (piece.h == j.h) {
-            j.surf = finished(svg::loadSvg(*j.svg, j.w, j.h), j.opaque);
-            j.ready = true;
-            continue;
-        }
-        if (!j.bandFailed) {
-            // The whole picture's pixels are made by the first band's worker, not by the game's thread.
-            std::call_once(j.surfMade, [&j] { j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888); });
-            if (!j.surf || !svg::drawPartInto(*j.svg, j.w, j.h, {0, piece.y0, j.w, piece.h}, j.surf, 0, piece.y0)) j.bandFailed = true;
-        }
-        if (--j.bandsLeft == 0) {  // the last band: the picture is whole, or made whole here
-            if (j.bandFailed) {
-                if (j.surf) SDL_FreeSurface(j.surf);
-                j.surf = svg::loadSvg(*j.svg, j.w, j.h);
-            }
-            j.surf = finished(j.surf, j.opaque);
-            j.ready = true;
-        }
+        j.surf = finished(j.surf, j.opaque);
+        j.ready = true;
     }
 }
 
@@ -151,6 +183,13 @@ SdlCanvas::PreloadId SdlCanvas::startPreload(const std::vector<SpriteUse>& uses,
 SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bool onlyUnseen, int threads,
                                           const SDL_Rect* firstView) {
     auto batch = std::make_unique<PreloadBatch>();
+    // Without workers a batch made ahead is made in slices of the frames on the game's thread: in
+    // smaller pieces. One made for a draw now is made at once: whole pictures, bands would only
+    // add to the work.
+    const int workers = Jobs::workers(threads);
+    const bool sliced = workers == 0 && !onlyUnseen;
+    const int64_t bandPixels = workers > 0 ? kBandPixels : sliced ? kSliceBandPixels : INT64_MAX;
+    const int maxBands = sliced ? kMaxSliceBands : kMaxBands;
     std::vector<std::vector<const SpriteUse*>> shownBy;  // per job: its uses in the first frame
     for (const SpriteUse& u : uses) {
         const Sprite& s = *u.sprite;
@@ -216,27 +255,26 @@ SdlCanvas::PreloadId SdlCanvas::makeBatch(const std::vector<SpriteUse>& uses, bo
         }
         // Else large pictures go in bands that several workers share, the largest pieces first, so
         // that one background does not keep the whole batch waiting on one thread.
-        int bands = int(std::clamp<int64_t>((px + kBandPixels - 1) / kBandPixels, 1, std::min(kMaxBands, j.h)));
+        int bands = int(std::clamp<int64_t>(px / bandPixels + (px % bandPixels != 0), 1, std::min(maxBands, j.h)));
         j.bandsLeft = bands;
         for (int b = 0; b < bands; ++b) {
             int y0 = int(int64_t(j.h) * b / bands), y1 = int(int64_t(j.h) * (b + 1) / bands);
             batch->pieces.push_back({&j, y0, bands == 1 ? j.h : y1 - y0, -1, j.firstFrame});
         }
     }
-    auto pieceArea = [](const PreloadPiece& p) {
-        if (p.part >= 0) {
-            const SDL_Rect& r = p.job->parts->parts[size_t(p.part)].r;
-            return int64_t(r.w) * r.h;
-        }
-        return int64_t(p.job->w) * p.h;
-    };
     std::stable_sort(batch->pieces.begin(), batch->pieces.end(), [&](const PreloadPiece& a, const PreloadPiece& b) {
         if (a.firstFrame != b.firstFrame) return a.firstFrame;
-        return pieceArea(a) > pieceArea(b);
+        return a.pixels() > b.pixels();
     });
     PreloadBatch* b = batch.get();
-    int n = int(std::min<size_t>(b->pieces.size(), size_t(std::max(1, threads))));
-    for (int i = 0; i < n; ++i) b->workers.emplace_back([b] { b->work(); });
+    int n = int(std::min<size_t>(b->pieces.size(), size_t(workers)));
+    // A thread SDL did not make frees SDL's state for it itself (the error text a picture that
+    // cannot be read leaves), or it outlives the thread.
+    for (int i = 0; i < n; ++i)
+        b->workers.emplace_back([b] {
+            b->work();
+            SDL_TLSCleanup();
+        });
     PreloadId id = nextPreload_++;
     preloads_.emplace(id, std::move(batch));
     return id;
@@ -261,7 +299,9 @@ void SdlCanvas::takePreloaded(PreloadJob& j) {
     if (surf) SDL_FreeSurface(surf);
     if (!ok) {
         e.failed = true;
-        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + SDL_GetError());
+        // A worker's SDL error is the worker's: what is wrong with the document is said here.
+        std::string why = j.svg ? svg::unreadable(*j.svg) : std::string();
+        Log::error("sprite \"" + j.name + "\": " + j.file + " cannot be drawn: " + (why.empty() ? SDL_GetError() : why));
         return;
     }
     ++rasterCount_;
@@ -320,6 +360,10 @@ bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
     auto it = preloads_.find(id);
     if (it == preloads_.end()) return true;
     PreloadBatch& b = *it->second;
+    // Without workers the pictures are made here, in slices: the uploads of what earlier frames
+    // made count in the frame's budget first, then pieces while they fit.
+    const bool sliced = b.workers.empty();
+    const double t0 = Jobs::nowMs();
     const uint64_t start = SDL_GetPerformanceCounter();
     const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
     bool tookOne = false;
@@ -335,6 +379,10 @@ bool SdlCanvas::stepPreload(PreloadId id, double budgetMs) {
         takePreloaded(*j);
         ++b.taken;
         tookOne = true;
+    }
+    if (sliced) {
+        if (tookOne) Jobs::spent(Jobs::nowMs() - t0, 0);
+        b.workSlices(rasterRate_);
     }
     if (b.taken < b.jobs.size()) return false;
     preloads_.erase(it);

@@ -1,7 +1,6 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <atomic>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/SvgSized.h"
 #include "engine/scene/Assets.h"
 
 namespace eng {
@@ -235,9 +235,7 @@ std::shared_ptr<Sprite> Sprite::load(const std::string& name, std::string& error
         file = svg;
         if (!svgPixelSize(bytes, w, h)) {
             // Sizes in relative units or only one side: the SVG library decides.
-            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-            SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-            if (rw) SDL_RWclose(rw);
+            SDL_Surface* s = svg::loadSvgAsIs(bytes);
             if (!s) {
                 error = "sprite \"" + name + "\": " + svg.string() + " is not an SVG picture with a size";
                 return nullptr;

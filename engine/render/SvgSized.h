@@ -19,8 +19,18 @@ bool viewBoxOf(const std::string& text, double vb[4]);
 // at the same scale moved by whole pixels. Empty when the document has no root element to size.
 std::string svgSized(const std::string& text, int w, int h, const SDL_Rect* part);
 
-// The picture at w x h pixels, or its pixels `part` (see svgSized); null when it cannot be made.
+// The picture at w x h pixels, or its pixels `part` (see svgSized); null when it cannot be made,
+// with SDL's error saying why ("the file cannot be read: not XML (line ...)" for a body that is
+// not XML).
 SDL_Surface* loadSvg(const std::string& svgText, int w, int h, const SDL_Rect* part = nullptr);
+
+// Why the document cannot be read ("the file cannot be read: not XML (line ...)"), as loadSvg
+// fails with it; empty when it can. For a failure on another thread, whose SDL error is its own.
+std::string unreadable(const std::string& svgText);
+
+// The document at the size it gives itself, as the SVG library reads it (a sprite with only
+// relative sizes); null when it gives none. A failed read leaves nothing allocated behind.
+SDL_Surface* loadSvgAsIs(const std::string& svgText);
 
 // Rasterises the pixels `r` of the w x h picture into `dst` at (dx, dy). A part's edge pixels miss
 // what lies past them: the part is drawn a few pixels larger on every side and only its own are

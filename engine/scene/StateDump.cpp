@@ -21,6 +21,7 @@ namespace {
 struct State {
     std::map<std::string, std::function<Json()>> statics;
     std::map<std::string, std::function<Json()>> sections;
+    std::map<std::string, std::function<bool(const GameObject&, Json&)>> objectKeys;
 };
 State& st() {
     static State s;
@@ -29,6 +30,13 @@ State& st() {
 
 bool reservedKey(const std::string& k) {
     for (const char* r : {"scene", "frame", "time", "camera", "statics", "objects", "log"})
+        if (k == r) return true;
+    return false;
+}
+
+bool reservedObjectKey(const std::string& k) {
+    for (const char* r : {"path", "parent", "active", "activeInHierarchy", "tag", "layer", "position", "localPosition",
+                          "euler", "localScale", "components"})
         if (k == r) return true;
     return false;
 }
@@ -131,6 +139,14 @@ void dumpObject(const GameObject& g, const std::string& path, const Json& parent
     o["localPosition"] = vec(t.localPosition());
     o["euler"] = euler(t.eulerAngles());
     o["localScale"] = vec(t.localScale());
+    for (auto& [key, read] : st().objectKeys) {
+        Json value;
+        try {
+            if (read(g, value)) o[key] = std::move(value);
+        } catch (const std::exception& e) {
+            o[key] = "error: " + std::string(e.what());
+        }
+    }
     Json comps = Json::array();
     for (auto& c : g.components()) {
         if (c.get() == &t || c->destroyRequested()) continue;
@@ -192,6 +208,14 @@ void StateDump::registerSection(const std::string& key, std::function<Json()> re
         return;
     }
     st().sections[key] = std::move(read);
+}
+
+void StateDump::registerObjectKey(const std::string& key, std::function<bool(const GameObject&, Json&)> read) {
+    if (reservedObjectKey(key)) {
+        Log::warning("the state dump writes \"" + key + "\" of every object itself; the key is not registered");
+        return;
+    }
+    st().objectKeys[key] = std::move(read);
 }
 
 Json StateDump::build() {

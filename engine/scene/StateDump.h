@@ -14,6 +14,10 @@ public:
     // Extra top-level sections provided by engine modules ("sounds", "analytics", "settings").
     // The keys the dump writes itself ("scene", "objects", ...) cannot be replaced.
     static void registerSection(const std::string& key, std::function<Json()> read);
+    // A key an engine module adds to every object's entry (after "localScale"): `read` says whether
+    // the object has it and writes its value ("screenRect" of the UI's elements). The keys the dump
+    // writes itself cannot be taken.
+    static void registerObjectKey(const std::string& key, std::function<bool(const GameObject&, Json&)> read);
     static Json build();
     // The dump as the file holds it (JSON text).
     static bool text(std::string& text, std::string& error);

@@ -1,6 +1,7 @@
 #include "engine/services/Device.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,12 @@ struct State {
     int vibrations = 0;
     std::vector<std::string> urls;
     std::function<void(const std::string&)> opener;
+    std::function<std::string(const std::string&)> storePage;
+    struct Opening {
+        pid_t pid;
+        std::string url;
+    };
+    std::vector<Opening> openings;  // desktop openers still running
     bool quit = false;
     bool keepAwake = false;
     std::string identifier = kDefaultIdentifier;
@@ -51,6 +58,17 @@ void Device::vibrate() {
 void Device::setVibrateHandler(std::function<void()> handler) { st().vibrateHandler = std::move(handler); }
 int Device::vibrationCount() { return st().vibrations; }
 
+std::string Device::storePageAddress(const std::string& applicationId) {
+    if (auto maker = st().storePage) return maker(applicationId);
+#if defined(__ANDROID__)
+    return "market://details?id=" + applicationId;
+#else
+    return "https://play.google.com/store/apps/details?id=" + applicationId;
+#endif
+}
+
+void Device::setStorePageMaker(std::function<std::string(const std::string&)> maker) { st().storePage = std::move(maker); }
+
 void Device::openURL(const std::string& url) {
     st().urls.push_back(url);
     Log::info("open URL: " + printable(url));
@@ -72,24 +90,49 @@ void Device::desktopOpener(const std::string& url) {
         Log::info("not opened (only http, https and market addresses are): " + printable(url));
         return;
     }
-    // Everything the children need is made before fork: after it only exec and _exit run.
+    // Everything the child needs is made before fork: after it only dup2, exec and _exit run.
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     pid_t pid = ::fork();
     if (pid < 0) {
-        Log::warning("open URL: cannot start xdg-open");
+        if (devNull >= 0) ::close(devNull);
+        Log::warning("open URL: cannot start xdg-open for " + printable(url));
         return;
     }
     if (pid == 0) {
-        // The middle child starts the opener and leaves at once, so no zombie stays behind.
-        if (::fork() == 0) {
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
+        // A browser's complaints are not the game's: what failed is said once, in the log.
+        if (devNull >= 0) {
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
         }
-        ::_exit(0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (devNull >= 0) ::close(devNull);
+    st().openings.push_back({pid, url});  // reaped by collectOpeners() once it has ended
+}
+
+size_t Device::openersRunning() { return st().openings.size(); }
+
+void Device::collectOpeners() {
+    auto& openings = st().openings;
+    for (size_t i = 0; i < openings.size();) {
+        int status = 0;
+        pid_t done = ::waitpid(openings[i].pid, &status, WNOHANG);
+        if (done == 0 || (done < 0 && errno == EINTR)) {
+            ++i;
+            continue;
+        }
+        bool ok = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!ok) {
+            std::string why = done < 0                                       ? "it could not be followed"
+                              : WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "xdg-open could not be started"
+                              : WIFEXITED(status) ? "xdg-open ended with status " + std::to_string(WEXITSTATUS(status))
+                                                  : "xdg-open was stopped by a signal";
+            Log::warning("open URL: the desktop could not open " + printable(openings[i].url) + " (" + why + ")");
+        }
+        openings.erase(openings.begin() + long(i));
     }
 }
 const std::vector<std::string>& Device::openedUrls() { return st().urls; }
@@ -114,7 +157,12 @@ void Device::setApplicationIdentifier(const std::string& id) { st().identifier =
 bool Device::internetReachable() { return st().online; }
 void Device::setInternetReachable(bool on) { st().online = on; }
 
-void Device::reset() { st() = State{}; }  // the opener goes too
+// The opener goes too; openers still running are still reaped later.
+void Device::reset() {
+    auto running = std::move(st().openings);
+    st() = State{};
+    st().openings = std::move(running);
+}
 
 nlohmann::json Device::toJson() {
     State& s = st();

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Settings.h"
@@ -204,6 +205,16 @@ public:
 
 void AdCard::update() {
     if (closed_) return;
+    // The back key answers the card in front, as a network's own full-screen advert does: like
+    // its close button once that shows (a video closed so has ended early: no reward), nothing
+    // before.
+    if (Input::backKeyUp()) {
+        GameObject* c = closeButton_.get();
+        if (c && c->activeSelf()) {
+            close();
+            return;
+        }
+    }
     countdown = std::max(0.f, countdown - Time::unscaledDeltaTime());
     if (auto* t = static_cast<Text*>(countdownText_.get())) t->text = countdown > 0 ? std::to_string(int(countdown + 0.999f)) : "";
     if (auto* p = static_cast<Image*>(progress_.get())) p->setFillAmount(length > 0 ? 1 - countdown / length : 1);
@@ -291,7 +302,9 @@ private:
     void build() {
         if (root_) return;
         static int serial = 0;
-        GameObject* root = OfflineCards::canvas("AdBanner" + std::to_string(++serial), 31000);
+        // Behind every canvas of the scene: a banner never shines through the shade of a
+        // question put to the child.
+        GameObject* root = OfflineCards::canvas("AdBanner" + std::to_string(++serial), kBannerCanvasOrder);
         root->setActive(false);
         GameObject* safe = OfflineCards::uiObject("SafeArea", &root->transform(), {0, 0}, {1, 1}, {0, 0});
         safe->addComponent<SafeArea>();

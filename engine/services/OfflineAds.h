@@ -14,7 +14,8 @@
 // button that appears after a short count-down; a rewarded "video" is an animated card with a
 // count-down and a progress bar that grants the reward only when it has run to its end (its close
 // button is there from the start: closing early grants nothing). Both block the pointer for what
-// lies behind them. No card has anything that leads out of the game. Banners are drawn at their
+// lies behind them, and the back key's release closes a card as its close button does, once that
+// shows. No card has anything that leads out of the game. Banners are drawn at their
 // anchor and size inside the screen's safe area.
 #include <string>
 
@@ -22,6 +23,11 @@
 #include "engine/services/Ads.h"
 
 namespace eng {
+
+// The drawing order of a banner's canvas: behind every canvas of a scene (their orders are 0 and
+// up), so every popup's dimming covers the banner. A banner shares no room with the scene's
+// controls (it stands in the screen's edge strip), so nothing else hides it.
+inline constexpr int kBannerCanvasOrder = -1;
 
 // The pictures the cards show (sprite names); the game sets them, empty names draw plain cards.
 struct OfflineAdLook {

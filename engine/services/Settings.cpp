@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -126,26 +127,47 @@ void Settings::load() {
         }
         if (!j.is_object()) throw BadFile("expected an object");
         std::map<std::string, Value> values;
+        // A value of the wrong kind is dropped alone: one bad entry must not cost the others
+        // (the privacy answer, the gate, the sound choices).
+        std::vector<std::string> dropped;
         auto section = [&](const char* name, auto&& read) {
             auto it = j.find(name);
             if (it == j.end()) return;
             if (!it->is_object()) throw BadFile(std::string(name) + ": expected an object of values by key");
-            for (auto e = it->begin(); e != it->end(); ++e) read(std::string(name) + "." + e.key(), e.key(), e.value());
+            for (auto e = it->begin(); e != it->end(); ++e) {
+                std::string field = std::string(name) + "." + e.key();
+                if (const char* expected = read(e.key(), e.value())) dropped.push_back(field + " (" + expected + ")");
+            }
         };
-        section("ints", [&](const std::string& field, const std::string& key, const Json& v) {
+        section("ints", [&](const std::string& key, const Json& v) -> const char* {
             if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
                 v.get<long long>() > std::numeric_limits<int>::max())
-                throw BadFile(field + ": expected a whole number");
+                return "expected a whole number";
             values[key] = static_cast<int>(v.get<long long>());
+            return nullptr;
         });
-        section("floats", [&](const std::string& field, const std::string& key, const Json& v) {
-            if (!v.is_number()) throw BadFile(field + ": expected a number");
+        section("floats", [&](const std::string& key, const Json& v) -> const char* {
+            if (!v.is_number()) return "expected a number";
             values[key] = v.get<float>();
+            return nullptr;
         });
-        section("strings", [&](const std::string& field, const std::string& key, const Json& v) {
-            if (!v.is_string()) throw BadFile(field + ": expected a string");
+        section("strings", [&](const std::string& key, const Json& v) -> const char* {
+            if (!v.is_string()) return "expected a string";
             values[key] = v.get<std::string>();
+            return nullptr;
         });
+        if (!dropped.empty()) {
+            // The damaged file is kept for a look later (a copy: the readable values stay in the
+            // file until the fresh one, written soon, replaces it).
+            fs::path aside = path;
+            aside += ".corrupt";
+            std::error_code cp;
+            fs::copy_file(path, aside, fs::copy_options::overwrite_existing, cp);
+            std::string where = cp ? "could not be copied aside (" + cp.message() + ")" : "copied aside as " + aside.string();
+            for (const std::string& d : dropped)
+                Log::warning("settings: " + path.string() + ": " + d + "; that value is dropped, the others are kept; " + where);
+            markDirty();
+        }
         values_ = std::move(values);
     } catch (const BadFile& e) {
         // Keep the bad file for a look later; the game goes on with defaults and its next save

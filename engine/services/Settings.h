@@ -12,6 +12,9 @@
 //   in the background without warning, so a choice must not wait for the quit.
 // - A file that cannot be read or makes no sense is moved aside as settings.json.corrupt, one log
 //   line names it, and the store starts with defaults; later saves write a fresh settings.json.
+//   A file that reads but holds a value of the wrong kind keeps every other value: that value is
+//   dropped with a warning naming it and the file, the file is copied aside as
+//   settings.json.corrupt, and a fresh file is written soon.
 //
 // File: {"format": 1, "ints": {"Volume": 1}, "floats": {"CameraSize": 5.4}, "strings": {...}}
 // (kinds are kept apart so 1 and 1.0 never get mixed up).

@@ -23,7 +23,8 @@ float Canvas::scaleFactor() const {
     float rh = referenceResolution.y > 0 ? referenceResolution.y : 720.f;
     float m = clamp01(matchWidthOrHeight);
     float lw = std::log(float(Screen::width()) / rw), lh = std::log(float(Screen::height()) / rh);
-    return std::exp(lerpf(lw, lh, m));
+    float scale = std::exp(lerpf(lw, lh, m));
+    return fitWidth ? std::min(scale, float(Screen::width()) / rw) : scale;
 }
 
 Vec2 Canvas::size() const {
@@ -54,6 +55,7 @@ ENG_COMPONENT(Canvas, "Canvas", [](auto& t) {
     t.field("sortingOrder", &Canvas::sortingOrder);
     t.field("referenceResolution", &Canvas::referenceResolution);
     t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.field("fitWidth", &Canvas::fitWidth);
 });
 
 }  // namespace eng

@@ -22,6 +22,9 @@ public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
+    // Never wider than the screen: the scale is at most W / referenceResolution.x, so what is laid
+    // out across the reference width (a row of buttons) stays whole on a narrow, upright screen.
+    bool fitWidth = false;
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;

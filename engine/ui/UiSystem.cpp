@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/input/TouchArea.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScenePreload.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/StateDump.h"
 #include "engine/render/SpriteMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -163,6 +165,26 @@ const bool g_passRegistered = [] {
     return true;
 }();
 
+// Each element's rectangle on the output in the state dump: pixels from the output's top-left
+// corner, x, y, w, h, as a tap or a screenshot sees it (letterbox, safe area and canvas scale
+// included). An element with a RectTransform that is not shown has null.
+const bool g_dumpRegistered = [] {
+    StateDump::registerObjectKey("screenRect", [](const GameObject& g, Json& out) {
+        Rect r;
+        if (!Ui::screenRectOf(g, r)) {
+            if (!g.getComponent<RectTransform>()) return false;
+            out = nullptr;
+            return true;
+        }
+        Rect view = Graphics::gameView();
+        if (view.w <= 0 || view.h <= 0) view = {0, 0, float(Screen::width()), float(Screen::height())};
+        auto px = [](float v) { return std::round(v * 100.f) / 100.f; };  // hundredths: no float noise
+        out = Json::array({px(view.x + r.x), px(view.y + view.h - (r.y + r.h)), px(r.w), px(r.h)});
+        return true;
+    });
+    return true;
+}();
+
 // What a scene's canvases will draw, for pictures made ahead: every image, shown or hidden yet
 // (a popup opened later: made after the first frame), at its full fill.
 void planImage(ScenePreload::PlanContext& ctx, const UiNode& n, const Image& im) {
@@ -261,9 +283,24 @@ void Ui::draw(DrawContext& ctx) {
 
 GameObject* Ui::raycast(Vec2 p) {
     std::vector<UiNode> nodes = layout();
+    size_t hit = nodes.size();
     for (size_t i = nodes.size(); i-- > 0;)
-        if (takesPointer(*nodes[i].object) && contains(nodes[i], p)) return nodes[i].object;
-    return nullptr;
+        if (takesPointer(*nodes[i].object) && contains(nodes[i], p)) {
+            hit = i;
+            break;
+        }
+    if (hit < nodes.size() && buttonFor(nodes[hit].object)) return nodes[hit].object;
+    // Not on a button: a button drawn in front of what is there (or over nothing) and smaller
+    // than a finger takes the press in its finger-sized margin.
+    size_t behind = hit < nodes.size() ? hit : 0;
+    for (size_t i = nodes.size(); i-- > behind;) {
+        if (i == hit) break;
+        Button* b = ownButton(*nodes[i].object);
+        if (!b || !b->isActiveAndEnabled()) continue;
+        Rect r;
+        if (screenRectOf(*nodes[i].object, r) && TouchArea::growScreen(r).contains(p)) return nodes[i].object;
+    }
+    return hit < nodes.size() ? nodes[hit].object : nullptr;
 }
 
 bool Ui::screenRectOf(const GameObject& obj, Rect& out) {

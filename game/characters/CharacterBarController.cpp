@@ -12,6 +12,7 @@
 #include "game/core/Claims.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
+#include "game/input/CameraPropertiesCheck.h"
 #include "game/input/MainScript.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
@@ -112,7 +113,8 @@ void CharacterBarController::placeAndMeasure() {
         eng::Vec3 p = transform().position();
         transform().setPosition(
             {p.x, c->transform().position().y - MainScript::maxHeightFromCenter - 0.5f * panelHeight, p.z});
-        float h = c->orthographicSize * float(eng::Screen::width()) / float(eng::Screen::height());
+        // Measured for the view the open bar shows: the room's view grown by the bar's height.
+        float h = (c->orthographicSize + 0.5f * panelHeight) * float(eng::Screen::width()) / float(eng::Screen::height());
         float localX = transform().localPosition().x;
         float width = b.size().x;
         minimum_CameraX = localX - 0.5f * width + h;
@@ -134,6 +136,7 @@ void CharacterBarController::CalculatePositionsData() {
     originalPositionY = transform().localPosition().y;
     if (eng::Camera* c = cam()) {
         cameraInitPositionY = c->transform().position().y;
+        closedCameraSize_ = c->orthographicSize;
         measured_ = true;
     }
 }
@@ -165,8 +168,14 @@ void CharacterBarController::OpenPanel() {
         eng::Tweens::killAll(button);
         eng::Tweens::localMoveY(*button, ButtonYPositionWithShowingPanel, kSlide);
     }
+    // The view grows by the bar's height below the room instead of sliding down by it: the camera
+    // lowers by half of it and widens by the other half, so the room's top (a wall cupboard, the
+    // lamp, the strip where the settings gear stands) stays in view above the open bar. The bar,
+    // riding with the camera, keeps its place in the world just below the room's floor.
+    const float closedSize = RestingCameraSize();
     eng::Tweens::killAll(&transform());
-    eng::Tweens::localMoveY(transform(), originalPositionY + panelHeight, kSlide);
+    eng::Tweens::localMoveY(transform(), originalPositionY + 0.5f * panelHeight, kSlide);
+    if (c) zoomTo(*c, closedSize + 0.5f * panelHeight);
 
     eng::Ref<CharacterBarController> self(this);
     auto opened = [self, slide] {
@@ -185,7 +194,7 @@ void CharacterBarController::OpenPanel() {
     };
     if (c) {
         eng::Tweens::killAll(&c->transform());
-        eng::Tweens::moveY(c->transform(), cameraInitPositionY - panelHeight, kSlide).onComplete(opened).setOwner(this);
+        eng::Tweens::moveY(c->transform(), cameraInitPositionY - 0.5f * panelHeight, kSlide).onComplete(opened).setOwner(this);
     } else {
         opened();
     }
@@ -224,6 +233,7 @@ void CharacterBarController::ClosePanel() {
     }
     eng::Tweens::killAll(&transform());
     eng::Tweens::localMoveY(transform(), originalPositionY, kSlide);
+    if (eng::Camera* c = cam()) zoomTo(*c, RestingCameraSize());
 
     eng::Ref<CharacterBarController> self(this);
     auto closed = [self, slide] {
@@ -265,6 +275,8 @@ void CharacterBarController::closeAtOnce() {
     if (eng::Camera* c = cam()) {
         eng::Vec3 cp = c->transform().position();
         c->transform().setPosition({cp.x, cameraInitPositionY, cp.z});
+        eng::Tweens::killAll(&c->gameObject());
+        c->orthographicSize = RestingCameraSize();
     }
     setButtonInteractable(true);
     isCharacterPanelOpen = false;
@@ -371,15 +383,43 @@ float CharacterBarController::LowestRestingY() {
     eng::Camera* c = eng::Camera::main();
     if (!c) return -std::numeric_limits<float>::infinity();
     CharacterBarController* bar = instance.get();
-    // With the bar put away the camera stands at its closed height; without a bar where it is.
+    // With the bar put away the camera stands at its closed height and size; without a bar where
+    // it is.
     float restY = bar && bar->measured_ ? bar->cameraInitPositionY : c->transform().position().y;
-    return restY - c->orthographicSize;
+    return restY - RestingCameraSize();
 }
 
+float CharacterBarController::RestingCameraSize() {
+    if (CameraPropertiesCheck::cameraSize > 0) return CameraPropertiesCheck::cameraSize;
+    CharacterBarController* bar = instance.get();
+    if (bar && bar->closedCameraSize_ > 0) return bar->closedCameraSize_;
+    eng::Camera* c = eng::Camera::main();
+    return c ? c->orthographicSize : 0;
+}
+
+void CharacterBarController::zoomTo(eng::Camera& c, float size) {
+    // Bound to the camera's object (the move tweens are bound to its transform): a new slide
+    // kills the last one's zoom as it kills its move.
+    eng::Tweens::killAll(&c.gameObject());
+    eng::Ref<eng::Camera> camRef(&c);
+    eng::Tweens::floatTo(
+        &c.gameObject(), [camRef] { eng::Camera* k = camRef.get(); return k ? k->orthographicSize : 0.f; },
+        [camRef](float v) {
+            if (eng::Camera* k = camRef.get()) k->orthographicSize = v;
+        },
+        size, kSlide);
+}
+
+// Measured on the picture, not the origin: a dress hangs from its origin at the top and a
+// character stands on its own at the feet, so lifting the origin alone left half a dress below
+// the edge. What it holds (a guitar in a hand) is not its own picture and does not count.
 void CharacterBarController::KeepInView(eng::Transform& t) {
     float lowest = LowestRestingY();
+    eng::Bounds2D b = ItemMover::ownPictureBounds(t.gameObject());
+    float bottom = b.empty ? t.position().y : b.min.y;
+    if (bottom >= lowest) return;
     eng::Vec3 p = t.position();
-    if (p.y < lowest) t.setPosition({p.x, lowest, p.z});
+    t.setPosition({p.x, p.y + (lowest - bottom), p.z});
 }
 
 bool CharacterBarController::fingerOverBar() {

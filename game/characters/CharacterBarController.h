@@ -66,10 +66,12 @@ public:
 
     // The lowest a thing may rest in the room and still show once the bar is put away: the bottom
     // edge of the view with the camera at its closed height (where it stands, in a room without a
-    // bar). Characters and clothes let go lower come down to it; the bar does the same for
-    // whatever is let go over it.
+    // bar). Characters and clothes let go lower are lifted until their whole picture is above
+    // it; the bar does the same for whatever is let go over it.
     static float LowestRestingY();
     static void KeepInView(eng::Transform& t);
+    // The camera's size with the bar put away (the open bar widens the view by its height).
+    static float RestingCameraSize();
 
     // Read-outs for tests and tools.
     bool ignoresTouches() const { return stop; }
@@ -100,7 +102,9 @@ private:
     bool takeIn(eng::GameObject& held);
     void keepInTheRoom(eng::GameObject& held);
     bool fingerOverBar();
+    void zoomTo(eng::Camera& c, float size);
 
     // The pan claim of a press on the open bar, held until the finger lifts.
     Claim pressPan_;
+    float closedCameraSize_ = 0;
 };

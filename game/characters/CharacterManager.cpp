@@ -1,5 +1,7 @@
 #include "game/characters/CharacterManager.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -310,6 +312,7 @@ void CharacterManager::standOnNearestGround() {
 }
 
 void CharacterManager::ResetMyCharacter() {
+    ++resets_;
     eng::Log::debug("Resetting the Character Position.");
     transform().setRotation(originalRotation);
 
@@ -361,12 +364,25 @@ void CharacterManager::SetMyAnimationName(const std::shared_ptr<eng::AnimationCl
 // The clips call these when an arm swings in front of or behind the body. A held item follows the
 // arm: in front of everything the character draws (1) or just behind its body (0). The latch makes
 // only the first call of a pass count, until the clip clears it.
+// Measured on the character's own pictures only: counting what its hands hold would move a held
+// item one order further each time the clip asks again (in front of things it was behind a moment ago).
 void CharacterManager::handSorting(int hand, int orderNumber) {
     if (stopAnimationEvent) return;
     stopAnimationEvent = true;
     Interactable* held = heldItem(hand);
     if (!held) return;
-    int own = orderNumber == 1 ? GetHighestSortingOrder() : GetLowesetSortingOrder();
+    int lowest = 0, highest = 0;
+    bool first = true;
+    for (eng::SpriteRenderer* sr : gameObject().getComponentsInChildren<eng::SpriteRenderer>(true)) {
+        bool inHeldThing = false;
+        for (const eng::Transform* t = &sr->transform(); t && t != &transform(); t = t->parent())
+            inHeldThing = inHeldThing || t->gameObject().getComponent<Interactable>();
+        if (inHeldThing) continue;
+        lowest = first ? sr->sortingOrder : std::min(lowest, sr->sortingOrder);
+        highest = first ? sr->sortingOrder : std::max(highest, sr->sortingOrder);
+        first = false;
+    }
+    int own = orderNumber == 1 ? highest : lowest;
     eng::SpriteRenderer* sr = held->getComponent<eng::SpriteRenderer>();
     std::string layer = sr ? sr->sortingLayerName : std::string(GameNames::DefaultSortingLayer);
     held->ChangeMySortingOrderAccordingToGround(orderNumber == 1 ? own + 1 : own - 1, layer);

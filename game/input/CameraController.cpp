@@ -43,6 +43,11 @@ void CameraController::computeLimits() {
     if (!panned_) {
         eng::Vec3 p = transform().position();
         transform().setPosition({eng::clampf(openingX_, minimum_CameraX, maximum_CameraX), p.y, p.z});
+    } else {
+        // A view widened where it stands (the open character bar) stays within the room.
+        eng::Vec3 p = transform().position();
+        float x = eng::clampf(p.x, minimum_CameraX, maximum_CameraX);
+        if (x != p.x) transform().setPosition({x, p.y, p.z});
     }
 }
 

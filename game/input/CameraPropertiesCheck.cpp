@@ -23,11 +23,13 @@ bool sameShape(float a, float b) { return std::fabs(a - b) <= 1e-3f * std::max(1
 // The size of the narrowest screen the game accepts (16 pixels wide, 8192 high), with room to spare.
 constexpr float kLargestSize = 10000.f;
 
-// What the walk brings to 10.24: the visible width, or on a screen wider than 16:9 the visible
-// height times 16/9 (so that height ends at 5.76). Up to 16:9 the factor is exactly 1, and the
-// walk is the width's own.
+// What the walk brings to 10.24: the visible height times 16/9, so that the height ends at 5.76,
+// the rooms' own, at every screen shape: wider than 16:9 the floor and shelves would be cut, and
+// narrower (a 4:3 tablet, a phone held upright) the view would reach above the ceiling and below
+// the floor into bare sky. At 16:9 the factor is exactly 1, and the walk is the width's own.
 float heightShare(float shape) {
-    return shape > CameraPropertiesCheck::kWidestFittedByWidth ? CameraPropertiesCheck::kWidestFittedByWidth / shape : 1.f;
+    if (sameShape(shape, CameraPropertiesCheck::kWidestFittedByWidth)) return 1.f;
+    return CameraPropertiesCheck::kWidestFittedByWidth / shape;
 }
 
 // A stored size is believable for a screen shape when what the fit measures there is near its

@@ -233,6 +233,7 @@ void Interactable::StopLoopSound() { StopAndClear(myAudioSource); }
 // ---------------- reset ----------------
 
 void Interactable::ResetMe() {
+    ++resets_;
     // Whatever was moving it (a drop's move or fall) is over: a reset during a drop is not moved
     // afterwards. The completions do not run; a lock one of them carried is let go with it.
     eng::Tweens::killAll(&transform(), false);
@@ -368,3 +369,17 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("deleteOnReset", &Interactable::deleteOnReset);
     t.field("ObjectToTurnOnTap", &Interactable::ObjectToTurnOnTap);
 });
+
+// Its colliders' own shapes (a round one does not hold its box's corners).
+bool Interactable::ownAreaHolds(eng::Vec2 p, const std::vector<eng::Bounds2D>&) const {
+    if (!isAllowToDrag) return false;
+    for (eng::Collider2D* c : gameObject().getComponents<eng::Collider2D>())
+        if (c->isActiveAndEnabled() && c->overlapPoint(p)) return true;
+    return false;
+}
+
+void Interactable::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (!isAllowToDrag) return;
+    for (eng::Collider2D* c : gameObject().getComponents<eng::Collider2D>())
+        if (c->isActiveAndEnabled()) out.push_back(c->bounds());
+}

@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Sprite.h"
 #include "game/core/Claims.h"
@@ -27,7 +28,7 @@ class PlacingObjectData;
 using OnTocuhStart = eng::Event<>;
 using OnTocuhEnded = eng::Event<>;
 
-class Interactable : public eng::Component {
+class Interactable : public eng::Component, public eng::TouchTarget {
 public:
     // ---- settings (authored per item) ----
     std::vector<eng::Ref<eng::Collider2D>> arrayOfAreasToCollideWith;
@@ -64,6 +65,10 @@ public:
     virtual void InteractedWith();
     virtual void DetectNearestGround(bool onGround);
 
+    // The child presses it where its colliders are (grown to a finger's size), while it can be picked up.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
+    bool ownAreaHolds(eng::Vec2 p, const std::vector<eng::Bounds2D>& areas) const override;
+
     // ---- events ----
     void StartAction();
     void EndAction();
@@ -82,6 +87,8 @@ public:
 
     // ---- reset ----
     void ResetMe();
+    // How many times it has been sent back (a drop that found nothing takes it home).
+    int resets() const { return resets_; }
 
     // ---- the drag lock ----
     // The item holds the drag lock (`ItemMover.stop`) from its pick-up until its drop has settled;
@@ -127,6 +134,7 @@ protected:
     void FinishA();
     void FinishB(PlacingObjectData& area);
     void playOwnAnimation(const std::shared_ptr<eng::AnimationClip>& clip);
+    int resets_ = 0;
 
 private:
     // A reset whose start spot is taken and whose own drop found nothing: the item goes to the

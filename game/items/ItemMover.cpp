@@ -1,6 +1,7 @@
 #include "game/items/ItemMover.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -8,11 +9,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/input/CameraController.h"
+#include "game/input/CameraPropertiesCheck.h"
 #include "game/input/MainScript.h"
 #include "game/items/Interactable.h"
 #include "game/items/PlacingObjectData.h"
@@ -69,7 +73,12 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
     eng::Vec3 world = c->screenToWorldPoint(mosPos);
     world.z = 0;
     if (stop) return;
+    Interactable* chosen = ItemUnder(world);
+    if (!chosen) return;
+    takeUp(*chosen, *c);
+}
 
+Interactable* ItemMover::ItemUnder(eng::Vec3 world) const {
     // The frontmost draggable item under the finger; the first of equal scores wins.
     int best = -100;
     Interactable* chosen = nullptr;
@@ -82,8 +91,16 @@ void ItemMover::OnTouchBegin(eng::Vec3 mosPos) {
             chosen = it;
         }
     }
-    if (!chosen) return;
-    takeUp(*chosen, *c);
+    return chosen ? chosen : itemByMargin(world);
+}
+
+// No item under the finger itself: one smaller than a finger may hold the point in its grown
+// margin (and nothing else that takes presses holds it, and no other margin drawn in front does).
+Interactable* ItemMover::itemByMargin(eng::Vec3 world) const {
+    auto* it = dynamic_cast<const Interactable*>(eng::TouchArea::marginWinner(world.xy()).target);
+    if (!it || !it->isAllowToDrag || !interactableLayer.contains(it->gameObject().layer)) return nullptr;
+    if (it->GetHighestSortingOrderTapping() <= -100) return nullptr;
+    return const_cast<Interactable*>(it);
 }
 
 bool ItemMover::PickUpHanded(Interactable& item) {
@@ -146,6 +163,7 @@ void ItemMover::takeUp(Interactable& picked, eng::Camera& cref) {
         if (auto first = animator->firstClip()) animator->play(first->name());
 
     chosen->StopLoopSound();
+    lift(item);
 }
 
 // ---------------- carrying ----------------
@@ -161,6 +179,8 @@ void ItemMover::OnTouchMoved() {
     if (!item || item == released_.get()) return;
     eng::Camera* c = cam();
     if (!c) return;
+    // The limits are the carry's own: measured at the item's size without the lift.
+    if (item == lifted_.get()) item->transform().setLocalScale(carryScale_);
     eng::Vec3 pointer = eng::Input::mousePosition();
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
     float camY = c->transform().position().y;
@@ -172,8 +192,10 @@ void ItemMover::OnTouchMoved() {
     item->transform().setPosition(p);
     if (isScalingEffectUse) {
         float s = scaleForHeight(p.y);
-        item->transform().setLocalScale({s, s, s});
+        carryScale_ = {s, s, s};
     }
+    if (item == lifted_.get()) item->transform().setLocalScale(carryScale_ * liftScale);
+    else if (isScalingEffectUse) item->transform().setLocalScale(carryScale_);
 }
 
 namespace {
@@ -229,7 +251,10 @@ float ItemMover::keepMostlyOnScreen(eng::GameObject& item, float y, eng::Camera&
 float ItemMover::lowestRestingY(eng::GameObject& item) {
     eng::Camera* c = cam();
     Span s;
-    if (!c || !mostlyInView(item, restCameraY_, c->orthographicSize, s)) return -std::numeric_limits<float>::infinity();
+    // The open character bar widens the view: the room's resting view has the camera's size with
+    // the bar put away.
+    const float restSize = CameraPropertiesCheck::cameraSize > 0 ? float(CameraPropertiesCheck::cameraSize) : (c ? c->orthographicSize : 0);
+    if (!c || !mostlyInView(item, restCameraY_, restSize, s)) return -std::numeric_limits<float>::infinity();
     return s.lo;
 }
 
@@ -242,6 +267,7 @@ void ItemMover::ChangeMyScaleAccordingToWorld(eng::Transform& objectToScale) {
 
 void ItemMover::OnTouchEnded() {
     released_ = selectedItem.get();
+    setDown();
     startRoutine(x(eng::Ref<eng::GameObject>(selectedItem.get()), std::move(panClaim_)));
 }
 
@@ -255,11 +281,130 @@ eng::Routine ItemMover::x(eng::Ref<eng::GameObject> heldAtRelease, Claim pan) {
             eng::Ref<Interactable> held(it);
             eng::Ref<eng::GameObject> onTap = it->ObjectToTurnOnTap;
             it->EndAction();
-            if (Interactable* i = held.get()) i->InteractedWith();
+            if (Interactable* i = held.get()) dropWithFeel(*i);
             if (eng::GameObject* g = onTap.get()) g->setActive(false);
         }
     }
     pan.release();
+}
+
+// ---------------- the feel of the carry ----------------
+
+void ItemMover::lift(eng::GameObject& item) {
+    lifted_ = &item;
+    carryScale_ = item.transform().localScale();
+    item.transform().setLocalScale(carryScale_ * liftScale);
+    std::string missing;  // a room without the picture carries without a shadow
+    if (!carryShadow) carryShadow = eng::Assets::get<eng::Sprite>("carry_shadow", &missing);
+    if (!carryShadow) return;
+    if (!shadow_) {
+        eng::GameObject* g = eng::GameObject::create("CarryShadow", &transform());
+        auto* sr = g->addComponent<eng::SpriteRenderer>();
+        sr->sprite = carryShadow;
+        sr->sortingLayerName = std::string(GameNames::DragSortingLayer);
+        shadow_ = g;
+    }
+    shadow_->setActive(true);
+    placeShadow(item);
+}
+
+// What the finger lets go of is its own size again at once: the drop's rules start from there.
+// Taken by the character bar in the same release, it is the bar's to size, and is left alone.
+void ItemMover::setDown() {
+    eng::GameObject* item = lifted_.get();
+    if (item && item == selectedItem.get()) item->transform().setLocalScale(carryScale_);
+    lifted_ = nullptr;
+    if (eng::GameObject* s = shadow_.get()) s->setActive(false);
+}
+
+void ItemMover::placeShadow(eng::GameObject& item) {
+    eng::GameObject* s = shadow_.get();
+    if (!s) return;
+    eng::Bounds2D b = ownPictureBounds(item);
+    if (b.empty || !carryShadow) return;
+    float w = std::max(0.3f, (b.max.x - b.min.x) * 0.85f);
+    float sw = carryShadow->size().x > 0 ? carryShadow->size().x : 1.f;
+    // Under its lower edge, a little below, as if the thing were held up off the ground.
+    s->transform().setPosition({(b.min.x + b.max.x) * 0.5f, b.min.y - 0.08f, 0});
+    s->transform().setLocalScale({w / sw, w / sw, 1});
+    if (auto* sr = s->getComponent<eng::SpriteRenderer>()) {
+        int lowest = std::numeric_limits<int>::max();
+        for (auto* r : item.getComponentsInChildren<eng::SpriteRenderer>(false)) lowest = std::min(lowest, r->sortingOrder);
+        sr->sortingOrder = lowest == std::numeric_limits<int>::max() ? 0 : lowest - 1;
+    }
+}
+
+void ItemMover::update() {
+    eng::GameObject* item = lifted_.get();
+    if (!item) {
+        if (eng::GameObject* s = shadow_.get(); s && s->activeSelf()) s->setActive(false);
+        return;
+    }
+    // Taken over by something else (the character bar, a reset): the lift ends with the carry.
+    if (item != selectedItem.get()) {
+        lifted_ = nullptr;
+        if (eng::GameObject* s = shadow_.get()) s->setActive(false);
+        return;
+    }
+    placeShadow(*item);
+}
+
+namespace {
+// Looks like a place: a placing area (working or not), a character, a mud patch.
+bool looksLikeAPlace(eng::Collider2D& c, eng::GameObject& item) {
+    eng::GameObject& g = c.gameObject();
+    if (&g == &item || g.transform().isChildOf(&item.transform())) return false;
+    if (g.getComponent<PlacingObjectData>()) return true;
+    if (g.compareTag(GameNames::CharacterTag)) return true;
+    eng::Transform* top = &g.transform();
+    while (top->parent()) top = top->parent();
+    return top->gameObject().compareTag("MudArea");
+}
+
+// Taken into a place: a child of a placing area or of one of its points, however deep.
+bool standsInAPlace(eng::GameObject& item) {
+    for (eng::Transform* t = item.transform().parent(); t; t = t->parent()) {
+        if (t->gameObject().getComponent<PlacingObjectData>()) return true;
+        if (t->gameObject().compareTag("MudArea")) return true;
+    }
+    return false;
+}
+
+constexpr float kWobble = 0.4f;
+}  // namespace
+
+void ItemMover::dropWithFeel(Interactable& it) {
+    eng::Ref<Interactable> held(&it);
+    eng::GameObject& item = it.gameObject();
+    bool overAPlace = false;
+    for (eng::Collider2D* c : eng::Physics2D::overlapCircleAll(item.transform().position().xy(), kPickRadius))
+        if (looksLikeAPlace(*c, item)) {
+            overAPlace = true;
+            break;
+        }
+    int resetsBefore = it.resets();
+    it.InteractedWith();
+    Interactable* after = held.get();
+    if (!after || !after->gameObject().activeInHierarchy()) return;
+    bool fellThrough = after->resets() != resetsBefore;
+    bool refused = overAPlace && !standsInAPlace(after->gameObject());
+    if (!fellThrough && !refused) return;
+    std::string missing;
+    if (!refusedSound) refusedSound = eng::Assets::get<eng::AudioClip>("boing", &missing);
+    if (refusedSound) SoundManager::Effect(refusedSound);
+    // A little shake of the head: it turns to and fro and ends as the drop left it. Where the item
+    // goes is the drop's alone; a pick-up cuts the wobble short (it stops every move of the item).
+    eng::Transform& t = after->transform();
+    eng::Ref<eng::Transform> ref(&t);
+    eng::Vec3 e = t.localEulerAngles();
+    eng::Tweens::floatTo(
+        &t, [] { return 0.f; },
+        [ref, e](float p) {
+            if (eng::Transform* tr = ref.get())
+                tr->setLocalEulerAngles({e.x, e.y, e.z + 12.f * std::sin(p * 3.f * 2.f * 3.14159265f) * (1.f - p)});
+        },
+        1.f, kWobble)
+        .setEase(eng::Ease::Linear);
 }
 
 ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
@@ -271,6 +416,9 @@ ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
     t.field("BottomYLimit", &ItemMover::BottomYLimit);
     t.field("minScaling", &ItemMover::minScaling);
     t.field("maxScaling", &ItemMover::maxScaling);
+    t.field("liftScale", &ItemMover::liftScale);
+    t.field("carryShadow", &ItemMover::carryShadow);
+    t.field("refusedSound", &ItemMover::refusedSound);
     t.field("screenMaxHeight", &ItemMover::screenMaxHeight);
     t.field("offset", &ItemMover::offset);
 });

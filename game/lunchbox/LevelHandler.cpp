@@ -6,6 +6,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameManager.h"
+#include "game/shell/SoundManager.h"
 
 eng::Ref<LevelHandler> LevelHandler::instance;
 
@@ -32,6 +33,33 @@ void LevelHandler::NextButtonClick() {
                                          "Level " + std::to_string(n) + "1" + " Completed", 4);
     GameManager::showAds = true;
     StickerReward::NextButtonClick();
+}
+
+void LevelHandler::NextLevel(int levelNo) {
+    if (levelNo < 0 || levelNo >= int(levels.size()) || !levels[size_t(levelNo)]) {
+        eng::Log::warning("LevelHandler: no level " + std::to_string(levelNo) + " to go on to; back to the selection");
+        NextButtonClick();
+        return;
+    }
+    if (leaving()) {
+        if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
+        return;
+    }
+    int n = GameManager::Instance().selectedlevelNo;
+    eng::Analytics::progressionEvent(eng::ProgressionStatus::Complete, LevelName(n),
+                                     "Level " + std::to_string(n) + "1" + " Completed", 4);
+    GameManager::showAds = true;
+    // The level scene shows the chosen level when it starts again.
+    GameManager::Instance().selectedlevelNo = levelNo;
+    leaveFor("Level1");
+}
+
+bool LevelHandler::callLunch(const std::string& method, int argument) {
+    if (method == "NextLevel") {
+        NextLevel(argument);
+        return true;
+    }
+    return StickerReward::callLunch(method, argument);
 }
 
 ENG_COMPONENT(LevelHandler, "LevelHandler", [](auto& t) {

@@ -22,6 +22,10 @@ public:
 
     void start() override;
     void NextButtonClick() override;
+    // Leaves the finished level for level `levelNo` of the scene (the next one), through the loading
+    // screen; a number outside `levels` leads back to the selection instead.
+    void NextLevel(int levelNo);
+    bool callLunch(const std::string& method, int argument) override;
 
 private:
     float nextButtonScale() const override { return 1.f; }

@@ -1,11 +1,15 @@
 #include "game/lunchbox/StickerReward.h"
 
 #include "engine/core/Log.h"
+#include "engine/services/Settings.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "game/core/GameManager.h"
 #include "game/lunchbox/LunchScenes.h"
 #include "game/shell/SoundManager.h"
+
+std::string LevelStickerKey(int levelNo) { return "LevelSticker" + std::to_string(levelNo); }
 
 void PlayNextCelebration(std::vector<eng::Ref<eng::ParticleSystem>>& effects, int& index) {
     if (effects.empty()) return;  // nothing to play (scene data should give at least one)
@@ -26,6 +30,8 @@ void StickerReward::StickerActive(int index) {
         return;
     }
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
+    // The level is done: its tile in the selection shows the sticker chosen last.
+    eng::Settings::shared().setInt(LevelStickerKey(GameManager::Instance().selectedlevelNo), index + 1);
     RandomParticleGenerator();
     for (auto& b : ScrolviewButons)
         if (eng::Button* btn = b.get()) btn->interactable = true;
@@ -40,16 +46,18 @@ void StickerReward::StickerActive(int index) {
     }
 }
 
-void StickerReward::NextButtonClick() {
+void StickerReward::NextButtonClick() { leaveFor("SelectionScene"); }
+
+void StickerReward::leaveFor(const std::string& sceneName) {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(sm->buttonClick);
-    if (leaving_) return;  // one trip back, however often the button is pressed
+    if (leaving_) return;  // one trip, however often the buttons are pressed
     leaving_ = true;
-    startRoutine(wait());
+    startRoutine(wait(sceneName));
 }
 
-eng::Routine StickerReward::wait() {
+eng::Routine StickerReward::wait(std::string sceneName) {
     co_await eng::wait(0.5f);
-    lunch::OpenThroughLoading("SelectionScene");
+    lunch::OpenThroughLoading(sceneName);
 }
 
 bool StickerReward::callLunch(const std::string& method, int argument) {

@@ -16,6 +16,10 @@ class Button;
 class ParticleSystem;
 }  // namespace eng
 
+// The stored setting that keeps the sticker a level was last finished with (1 + its index; absent:
+// not finished yet), shown on the level's tile in the selection.
+std::string LevelStickerKey(int levelNo);
+
 // Plays the next effect of `effects` in turn (1, 2, ..., 0, 1, ...); shared by every controller.
 void PlayNextCelebration(std::vector<eng::Ref<eng::ParticleSystem>>& effects, int& index);
 
@@ -41,10 +45,12 @@ protected:
     virtual std::string rewardName() const = 0;
     // True once the next button has been pressed: the level is being left.
     bool leaving() const { return leaving_; }
+    // The click at once, the loading screen towards `sceneName` 0.5 s later (once).
+    void leaveFor(const std::string& sceneName);
 
     int paticelIndex = 0;
 
 private:
-    eng::Routine wait();
+    eng::Routine wait(std::string sceneName);
     bool leaving_ = false;
 };

@@ -129,10 +129,44 @@ void Level1::update() {
     eng::Vec3 m = eng::Input::mousePosition();
     eng::Vec3 p = cam->screenToWorldPoint({m.x, m.y, 0});
     eng::Collider2D* hit = eng::Physics2D::overlapPoint({p.x, p.y}, eng::Layers::defaultRaycastLayers());
-    if (!hit || !hit->gameObject().compareTag("Untagged")) return;
-    auto* sr = hit->gameObject().getComponent<eng::SpriteRenderer>();
-    if (!sr || !sr->bounds().contains({p.x, p.y, 0})) return;
-    collect(hit->gameObject());
+    auto* sr = hit ? hit->gameObject().getComponent<eng::SpriteRenderer>() : nullptr;
+    if (hit && hit->gameObject().compareTag("Untagged") && sr && sr->bounds().contains({p.x, p.y, 0})) {
+        collect(hit->gameObject());
+        return;
+    }
+    if (GameObject* near = pieceByMargin({p.x, p.y, 0})) collect(*near);
+}
+
+// The open tray's pieces that can still be collected, with their pictures.
+void Level1::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (trayNo < 0 || trayNo >= int(lunch.size()) || taskCount >= requiredTask) return;
+    for (const Ref<GameObject>& r : lunch[size_t(trayNo)].ItemsInsideTray) {
+        GameObject* g = r.get();
+        auto* col = g && g->activeInHierarchy() ? g->getComponent<eng::Collider2D>() : nullptr;
+        auto* sr = g ? g->getComponent<eng::SpriteRenderer>() : nullptr;
+        if (col && col->isActiveAndEnabled() && sr) out.push_back(sr->bounds());
+    }
+}
+
+// A press beside every piece's own picture: the piece drawn in front whose finger-sized area
+// holds it.
+GameObject* Level1::pieceByMargin(eng::Vec3 p) const {
+    if (trayNo < 0 || trayNo >= int(lunch.size())) return nullptr;
+    GameObject* best = nullptr;
+    eng::DrawnFront bestFront;
+    for (const Ref<GameObject>& r : lunch[size_t(trayNo)].ItemsInsideTray) {
+        GameObject* g = r.get();
+        auto* col = g && g->activeInHierarchy() ? g->getComponent<eng::Collider2D>() : nullptr;
+        auto* sr = g ? g->getComponent<eng::SpriteRenderer>() : nullptr;
+        if (!col || !col->isActiveAndEnabled() || !sr || !g->compareTag("Untagged")) continue;
+        if (!eng::TouchArea::grow(sr->bounds()).contains(p)) continue;
+        eng::DrawnFront f = eng::DrawnFront::of(*g);
+        if (!best || bestFront < f) {
+            best = g;
+            bestFront = f;
+        }
+    }
+    return best;
 }
 
 void Level1::collect(GameObject& item) {
@@ -145,6 +179,7 @@ void Level1::collect(GameObject& item) {
     if (auto* sr = item.getComponent<eng::SpriteRenderer>()) sr->color = {1, 1, 1, 1};
     rec.ItemsInsideTray.erase(it);
     eng::Tweens::punchScale(item.transform(), {1.1f, 1.1f, 1}, 0.2f, 10, 1.f);
+    flyIntoBox(item, trayNo);
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect(tapSound);
     if (hitCount > 0 && hitCount <= int(rec.ItemsInGrid.size())) {
         hitCount -= 1;
@@ -155,6 +190,38 @@ void Level1::collect(GameObject& item) {
     if (taskCount == requiredTask) {
         eng::Log::debug("Level Completed");
         invoke("Delay", 1.f);
+    }
+}
+
+namespace {
+// Where the k-th piece of a tray sits in its well, and how big.
+eng::Vec3 slotInWell(int k) {
+    static const eng::Vec3 slots[] = {{-0.42f, 0.36f, 0}, {0.42f, 0.36f, 0}, {0, -0.4f, 0}};
+    eng::Vec3 s = slots[k % 3];
+    float spread = 1 + 0.2f * float(k / 3);  // more than three: a little further out
+    return {s.x * spread, s.y * spread, 0};
+}
+constexpr float kPieceInBoxScale = 0.62f;
+constexpr float kFlyTime = 0.5f;
+}  // namespace
+
+// After its bounce the piece flies into its tray's well of the box, where it stays; the well fills
+// in its tray's colour when that tray's last piece lands.
+void Level1::flyIntoBox(GameObject& item, int tray) {
+    eng::Transform* place = tray >= 0 && tray < int(boxPlaces.size()) ? boxPlaces[size_t(tray)].get() : nullptr;
+    if (!place) return;
+    int k = place->childCount();
+    item.transform().setParent(place, true);
+    const float bounce = 0.2f;
+    eng::Tweens::localMove(item.transform(), slotInWell(k), kFlyTime).setDelay(bounce).setEase(eng::Ease::InOutQuad);
+    eng::Tweens::scale(item.transform(), kPieceInBoxScale, kFlyTime).setDelay(bounce);
+    bool trayDone = size_t(tray) < lunch.size() && lunch[size_t(tray)].ItemsInsideTray.empty();
+    GameObject* fill = size_t(tray) < boxFills.size() ? boxFills[size_t(tray)].get() : nullptr;
+    if (!trayDone || !fill) return;
+    fill->setActive(true);
+    if (auto* sr = fill->getComponent<eng::SpriteRenderer>()) {
+        sr->color.a = 0;
+        eng::Tweens::fade(*fill, *sr, 1, 0.3f).setDelay(bounce + kFlyTime);
     }
 }
 
@@ -208,4 +275,6 @@ ENG_COMPONENT(Level1, "Level1", [](auto& t) {
     t.field("cap", &Level1::cap);
     t.field("Particals", &Level1::Particals);
     t.field("tapSound", &Level1::tapSound);
+    t.field("boxPlaces", &Level1::boxPlaces);
+    t.field("boxFills", &Level1::boxFills);
 });

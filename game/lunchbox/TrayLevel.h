@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
+#include "engine/input/TouchArea.h"
 #include "game/lunchbox/LunchCall.h"
 
 namespace eng {
@@ -46,7 +47,7 @@ struct Trays {
     std::vector<eng::Ref<eng::GameObject>> ItemsInsideTray;
 };
 
-class Level1 : public eng::Component, public LunchCallable {
+class Level1 : public eng::Component, public LunchCallable, public eng::TouchTarget {
 public:
     std::vector<eng::Ref<eng::GameObject>> Trays;
     eng::Ref<eng::GameObject> trayMainObject;
@@ -60,10 +61,15 @@ public:
     eng::Ref<eng::GameObject> cap;
     std::vector<eng::Ref<eng::ParticleSystem>> Particals;
     std::shared_ptr<eng::AudioClip> tapSound;
+    // The box: the place in it where tray i's food flies when collected, and the well's filled
+    // picture, shown once that tray's food is all in.
+    std::vector<eng::Ref<eng::Transform>> boxPlaces;
+    std::vector<eng::Ref<eng::GameObject>> boxFills;
 
     void awake() override;
     void start() override;
     void update() override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
     void TraysButtonPress(int TrayNumber);
     void Delay();
@@ -75,6 +81,8 @@ public:
 private:
     void hideAllItems();
     void collect(eng::GameObject& item);
+    eng::GameObject* pieceByMargin(eng::Vec3 p) const;
+    void flyIntoBox(eng::GameObject& item, int tray);
     int paticelIndex = 0;
 };
 

@@ -11,10 +11,6 @@ void setActive(const eng::Ref<eng::GameObject>& g, bool on) {
 void setActive(const eng::Ref<eng::Collider2D>& c, bool on) {
     if (eng::Collider2D* o = c.get()) o->gameObject().setActive(on);
 }
-bool contains(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) {
-    eng::Collider2D* o = c.get();
-    return o && o->bounds().contains(p);
-}
 // Items on point-less areas stay free: only the points' items are locked, and every area is shut.
 const ContentsReach kCellReach{.pointlessAreaItems = false, .nested = false, .hideAreas = false};
 }  // namespace
@@ -80,13 +76,30 @@ eng::Camera* CellDoorHandler::pressCamera() {
     return myCamera.get();
 }
 
+// The shape shown now; a press on it while the gate slides still lands on the cell (and does nothing).
+bool CellDoorHandler::hitBy(eng::Vec3 p) const {
+    for (const eng::Ref<eng::Collider2D>* c : {&OpenState, &CloseState})
+        if (eng::Collider2D* o = c->get(); o && o->bounds().contains(p)) return true;
+    return false;
+}
+
+bool CellDoorHandler::touchesBox(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const {
+    eng::Collider2D* o = c.get();
+    return o && touches(o->bounds(), p);
+}
+
+void CellDoorHandler::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    for (const eng::Ref<eng::Collider2D>* c : {&OpenState, &CloseState})
+        if (eng::Collider2D* o = c->get(); o && o->isActiveAndEnabled()) out.push_back(o->bounds());
+}
+
 void CellDoorHandler::pressedAt(eng::Vec3 p) {
     if (working) return;
     // One press makes one move, even where the two shapes overlap.
-    if (contains(OpenState, p)) {
+    if (touchesBox(OpenState, p)) {
         claims_.take(true);
         LockCell();
-    } else if (contains(CloseState, p)) {
+    } else if (touchesBox(CloseState, p)) {
         claims_.take(true);
         UnlockCell();
     }

@@ -39,6 +39,9 @@ public:
 private:
     eng::Camera* pressCamera() override;
     void pressedAt(eng::Vec3 p) override;
+    bool hitBy(eng::Vec3 p) const override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
+    bool touchesBox(const eng::Ref<eng::Collider2D>& c, eng::Vec3 p) const;
     void LockCell();
     void UnlockCell();
     void slideGate(float x, bool opening);

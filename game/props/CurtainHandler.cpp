@@ -45,9 +45,17 @@ void CurtainHandler::CloseTheLocker() {
     LockObjects();
 }
 
+bool CurtainHandler::hitBy(eng::Vec3 p) const {
+    return (currentState == curtainState::close ? closeStateBound : openStateBound).contains(p);
+}
+
+void CurtainHandler::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    out.push_back(currentState == curtainState::close ? closeStateBound : openStateBound);
+}
+
 void CurtainHandler::pressedAt(eng::Vec3 p) {
     bool closed = currentState == curtainState::close;
-    if (!(closed ? closeStateBound : openStateBound).contains(p)) return;
+    if (!touches(closed ? closeStateBound : openStateBound, p)) return;
     claims_.take(true);
     CurrentState(closed ? curtainState::open : curtainState::close);
 }

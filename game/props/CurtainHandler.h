@@ -49,6 +49,9 @@ public:
 private:
     // No busy state: a press during an animation reverses it at once.
     void pressedAt(eng::Vec3 p) override;
+    bool hitBy(eng::Vec3 p) const override;
+    std::vector<const eng::GameObject*> picturesAt(eng::Vec3) const override { return {CurtainObject.get()}; }
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
     void playState(const std::shared_ptr<eng::AnimationClip>& clip);
 
     curtainState currentState = curtainState::close;

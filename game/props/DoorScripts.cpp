@@ -22,6 +22,14 @@ bool hit(const eng::Ref<eng::GameObject>& image, eng::Vec3 point) {
 }
 }  // namespace
 
+void DoorScripts::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    for (const eng::Ref<eng::GameObject>* image : {&closeDoor, &openDoor}) {
+        eng::GameObject* g = image->get();
+        eng::SpriteRenderer* sr = g && g->activeInHierarchy() ? g->getComponent<eng::SpriteRenderer>() : nullptr;
+        if (sr) out.push_back(sr->bounds());
+    }
+}
+
 void DoorScripts::onEnable() { MainScript::OnMouseDown.add(this, &DoorScripts::OnTouchBegin); }
 void DoorScripts::onDisable() { MainScript::OnMouseDown.remove(this, &DoorScripts::OnTouchBegin); }
 

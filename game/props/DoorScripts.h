@@ -11,10 +11,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/input/TouchArea.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Button.h"
 
-class DoorScripts : public eng::Component {
+class DoorScripts : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<eng::GameObject> openDoor;
     eng::Ref<eng::GameObject> closeDoor;
@@ -32,6 +33,8 @@ public:
     void onDisable() override;
     void start() override;
     void update() override;
+    // The door's shown picture.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
     void keepButtonInTheDoorway();

@@ -95,21 +95,48 @@ void LockerObject::CloseTheLocker() {
     if (eng::GameObject* c = CloseStateImage.get()) c->setActive(true);
 }
 
-void LockerObject::pressedAt(eng::Vec3 p) {
+bool LockerObject::hitBy(eng::Vec3 p) const {
     if (isAngleBased) {
         auto* box = getComponent<eng::BoxCollider2D>();
-        if (!box || !box->bounds().contains(p)) return;
+        return box && box->bounds().contains(p);
+    }
+    // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
+    if (currentState == lockerState::close) return closeStateBound.contains(p);
+    for (const eng::Bounds2D& b : openStateBound)
+        if (b.contains(p)) return true;
+    return false;
+}
+
+std::vector<const eng::GameObject*> LockerObject::picturesAt(eng::Vec3 p) const {
+    if (isAngleBased) return {&gameObject()};
+    if (currentState == lockerState::close) return {CloseStateImage.get()};
+    std::vector<const eng::GameObject*> shown;
+    for (size_t i = 0; i < OpenStateImage.size() && i < openStateBound.size(); ++i)
+        if (openStateBound[i].contains(p)) shown.push_back(OpenStateImage[i].get());
+    return shown;
+}
+
+void LockerObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (isAngleBased) {
+        if (auto* box = getComponent<eng::BoxCollider2D>(); box && box->isActiveAndEnabled())
+            out.push_back(box->bounds());
+    } else if (currentState == lockerState::close) {
+        out.push_back(closeStateBound);
+    } else {
+        out.insert(out.end(), openStateBound.begin(), openStateBound.end());
+    }
+}
+
+void LockerObject::pressedAt(eng::Vec3 p) {
+    // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
+    std::vector<eng::Bounds2D> areas;
+    touchAreas(areas);
+    if (!eng::TouchArea::pressGoesTo(*this, areas, p.xy())) return;
+    if (isAngleBased) {
         claims_.take(false);  // even while busy: the press must not pan the camera
         if (stop) return;
         stop = true;
     } else {
-        // Closed: the closed picture; open: any of the open pictures, once even where they overlap.
-        bool hit = false;
-        if (currentState == lockerState::close)
-            hit = closeStateBound.contains(p);
-        else
-            for (const eng::Bounds2D& b : openStateBound) hit = hit || b.contains(p);
-        if (!hit) return;
         claims_.take(true);
     }
     bool opening = currentState == lockerState::close;

@@ -53,6 +53,9 @@ public:
 
 private:
     void pressedAt(eng::Vec3 p) override;
+    bool hitBy(eng::Vec3 p) const override;
+    std::vector<const eng::GameObject*> picturesAt(eng::Vec3 p) const override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
     void turnTo(float yAngle, bool unlockWhenDone);
     void checkScene();
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/items/Interactable.h"
@@ -16,6 +18,17 @@ void ObjectGenerator::start() {
         if (auto* it = g->getComponent<Interactable>()) it->isAllowToDrag = false;
         if (isObjectToHideAutoAtStart) g->setActive(false);
     }
+    showWhetherEmpty();
+}
+
+bool ObjectGenerator::nothingLeft() const {
+    return !isGenerateInfinite && currentIndexToActive >= int(arrayOfObjectsHolding.size()) &&
+           transform().childCount() < 2;
+}
+
+void ObjectGenerator::showWhetherEmpty() {
+    if (!emptyLook || !nothingLeft()) return;
+    if (auto* sr = getComponent<eng::SpriteRenderer>()) sr->sprite = emptyLook;
 }
 
 void ObjectGenerator::onDisable() { claims_.release(); }
@@ -31,6 +44,7 @@ void ObjectGenerator::onMouseDown() {
     if (currentIndexToActive >= count) {
         if (!isGenerateInfinite) {
             handOutOwnChild();
+            showWhetherEmpty();
             return;
         }
         if (count == 0) return;
@@ -39,14 +53,46 @@ void ObjectGenerator::onMouseDown() {
     int n = currentIndexToActive;
     handOutPoolItem(n);
     currentIndexToActive = n + 1;
+    showWhetherEmpty();
 }
 
 void ObjectGenerator::onMouseUp() { claims_.release(); }
 
 void ObjectGenerator::dropAtSpawn(eng::GameObject& g) {
-    eng::Transform* at = instantiationPoint.get();
-    g.transform().setPosition(at ? at->position() : transform().position());
+    g.transform().setPosition(freeSpotFor(g));
     if (auto* it = g.getComponent<Interactable>()) it->InteractedWith();
+}
+
+namespace {
+// Whether an item lies on the ground somewhere below `from` (not in a place: those points are taken
+// one item each anyway), other than `self` and the carried one.
+bool itemRestsBelow(eng::Vec2 from, const eng::GameObject& self) {
+    for (const eng::RaycastHit2D& hit : eng::Physics2D::raycastAll(from, {0, -1})) {
+        eng::Collider2D* c = hit.collider;
+        if (!c || &c->gameObject() == &self || &c->gameObject() == ItemMover::selectedItem.get()) continue;
+        auto* it = c->gameObject().getComponent<Interactable>();
+        if (it && !it->ChildOfPAO) return true;
+    }
+    return false;
+}
+}  // namespace
+
+// Under the spawn point, or beside it, a width at a time, where nothing handed out or let go
+// earlier already lies on the floor below: two items never come to rest on one spot.
+eng::Vec3 ObjectGenerator::freeSpotFor(eng::GameObject& g) const {
+    eng::Transform* at = instantiationPoint.get();
+    eng::Vec3 base = at ? at->position() : transform().position();
+    auto* box = g.getComponent<eng::BoxCollider2D>();
+    float w = box ? box->bounds().size().x : 0.f;
+    if (w <= 0) return base;
+    for (int k = 0; k < 9; ++k) {
+        float dx = float((k + 1) / 2) * w * (k % 2 ? 1.f : -1.f);  // 0, +w, -w, +2w, -2w, ...
+        eng::Vec2 x{base.x + dx, base.y};
+        bool taken = false;
+        for (float edge : {-0.45f * w, 0.f, 0.45f * w}) taken = taken || itemRestsBelow({x.x + edge, x.y}, g);
+        if (!taken) return {x.x, base.y, base.z};
+    }
+    return base;
 }
 
 // The finite dispenser's last resort: its second child, each time. The first child always stays.
@@ -100,6 +146,7 @@ void ObjectGenerator::describe(B& t) {
     t.field("isGenerateInfinite", &ObjectGenerator::isGenerateInfinite);
     t.field("isObjectPickWhenClick", &ObjectGenerator::isObjectPickWhenClick);
     t.field("tappingSound", &ObjectGenerator::tappingSound);
+    t.field("emptyLook", &ObjectGenerator::emptyLook);
 }
 
 ENG_COMPONENT(ObjectGenerator, "ObjectGenerator", [](auto& t) { ObjectGenerator::describe(t); });

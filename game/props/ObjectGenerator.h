@@ -9,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Sprite.h"
 #include "game/props/PressClaims.h"
 
 class ObjectGenerator : public eng::Component {
@@ -20,6 +21,12 @@ public:
     bool isGenerateInfinite = true;
     bool isObjectPickWhenClick = false;
     std::shared_ptr<eng::AudioClip> tappingSound;
+    // A finite dispenser with nothing left to hand out shows this on its own sprite renderer (an
+    // empty box); none: its look never changes.
+    std::shared_ptr<eng::Sprite> emptyLook;
+
+    // A finite dispenser that has handed out its pool and every child it can give.
+    bool nothingLeft() const;
 
     void start() override;
     void onDisable() override;
@@ -33,6 +40,8 @@ private:
     void handOutOwnChild();
     void handOutPoolItem(int n);
     void dropAtSpawn(eng::GameObject& g);
+    eng::Vec3 freeSpotFor(eng::GameObject& g) const;
+    void showWhetherEmpty();
 
     PressClaims claims_;
 };

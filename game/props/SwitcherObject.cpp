@@ -38,9 +38,14 @@ void SwitcherObject::update() {
 void SwitcherObject::Tapped(eng::Vec3 worldPoint) {
     if (GameManager::Instance().ForUI || ItemMover::selectedItem) return;
     auto* box = getComponent<eng::BoxCollider2D>();
-    if (!box || !box->bounds().contains(worldPoint)) return;
+    if (!box || !eng::TouchArea::pressGoesTo(*this, box->bounds(), worldPoint.xy())) return;
     claims_.take(false);
     toggle(true);
+}
+
+void SwitcherObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    auto* box = getComponent<eng::BoxCollider2D>();
+    if (box && box->isActiveAndEnabled()) out.push_back(box->bounds());
 }
 
 void SwitcherObject::CustomCallFromOthers() { toggle(false); }

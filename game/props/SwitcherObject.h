@@ -9,11 +9,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/TouchArea.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/time/Routine.h"
 #include "game/props/PressClaims.h"
 
-class SwitcherObject : public eng::Component {
+class SwitcherObject : public eng::Component, public eng::TouchTarget {
 public:
     bool isParticleSystemBased = false;
     std::vector<eng::Ref<eng::GameObject>> arrayOfToTurnOn;
@@ -36,6 +37,8 @@ public:
     void onDisable() override;
     void start() override;
     void update() override;
+    // Its box.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
     template <class B>
     static void describe(B& t);

@@ -1,6 +1,8 @@
 #include "game/shell/BgSoundController.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Registry.h"
+#include "engine/services/Settings.h"
 #include "engine/scene/Scene.h"
 
 eng::Ref<BgSoundController> BgSoundController::instance;
@@ -14,6 +16,10 @@ void BgSoundController::awake() {
     }
     instance = this;
     eng::SceneManager::dontDestroyOnLoad(&gameObject());
+    // Music switched off stays off from the first note, whichever scene brings the music.
+    eng::Settings& store = eng::Settings::shared();
+    if (store.getInt("IsFirstTime") == 1 && store.getInt("Music") != 1)
+        if (auto* source = getComponent<eng::AudioSource>()) source->setVolume(0);
 }
 
 ENG_COMPONENT(BgSoundController, "BgSoundController", [](auto&) {});

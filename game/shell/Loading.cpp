@@ -19,6 +19,15 @@ PlayValue<bool> Loading::LoadingAd{"Loading.LoadingAd", false};
 PlayValue<int> Loading::CounterforDisplayAds{"Loading.CounterforDisplayAds", 0};
 PlayValue<std::string> LoadingMenuScene::sceneName{"LoadingMenuScene.sceneName", ""};
 
+namespace {
+// An advert is announced only when one could be shown now (the notice answered, one loaded, not
+// too soon after the last).
+bool adReady() {
+    MobAdsNetwork* ads = MobAdsNetwork::instance.get();
+    return ads && ads->interstitialReady();
+}
+}  // namespace
+
 // ---- the index loading screen ----
 
 void Loading::LoadingScene(int sceneNumber) {
@@ -45,7 +54,7 @@ void Loading::start() {
     // The screen's own bar starts empty whatever the layout shows.
     fill_ = 0;
     if (eng::Image* bar = Bar.get()) bar->setFillAmount(0);
-    bool ad = eng::Device::internetReachable() && LoadingAd;
+    bool ad = eng::Device::internetReachable() && LoadingAd && adReady();
     if (eng::GameObject* t = LoadingAdText.get()) t->setActive(ad);
     if (eng::GameObject* t = LoadingText.get()) t->setActive(!ad);
     isLoading = true;
@@ -84,7 +93,7 @@ void LoadingMenuScene::showAdPicture() {
 
 void LoadingMenuScene::start() {
     if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->ShowBanner();
-    if (eng::Device::internetReachable() && GameManager::showAds) showAdPicture();
+    if (eng::Device::internetReachable() && GameManager::showAds && adReady()) showAdPicture();
     fill_ = 0;
     if (eng::Image* bar = fillBar.get()) bar->setFillAmount(0);
     SceneFlow::Preload(sceneName);  // built and drawn ahead while the bar fills
@@ -99,7 +108,7 @@ void LoadingMenuScene::start() {
         .setEase(eng::Ease::Linear)
         .onComplete([self, get, set] {
             if (!self) return;
-            if (GameManager::showAds) self->showAdPicture();
+            if (GameManager::showAds && adReady()) self->showAdPicture();
             eng::Tweens::floatTo(self.get(), get, set, 1.f, 2.f)
                 .setEase(eng::Ease::Linear)
                 .onComplete([self] {
@@ -137,6 +146,7 @@ void BackButtonScript::update() {
     // While a popup holds the screen or the game still, the back key is the popup's: it closes on
     // the release.
     if (stop || !BackPress::Pressed() || GameManager::ForUI || eng::Time::timeScale() == 0.f) return;
+    BackPress::Take();
     stop = true;
     load_ = SceneFlow::LoadAsync(goToSceneName);
 }

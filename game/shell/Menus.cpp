@@ -52,7 +52,8 @@ void openAddress(const std::string& what, const std::string& url) {
 
 }  // namespace
 
-std::string StoreAddress(const std::string& applicationId) { return "market://details?id=" + applicationId; }
+// The device decides how its platform opens a store page (the store app, or its web page).
+std::string StoreAddress(const std::string& applicationId) { return eng::Device::storePageAddress(applicationId); }
 
 // ---- the title ----
 
@@ -249,20 +250,18 @@ void ExitPopUp::update() {
     eng::GameObject* bg = ExitPopBg.get();
     eng::GameObject* settings = SettingPannal.get();
     if (bg && bg->activeSelf()) {
-        // Open: the release of the press that opened it is passed over; a later press closes it.
+        // Open: a later press closes it (the one that opened it was taken, its release too).
         if (!BackPress::Released()) return;
-        if (ignoreRelease_) {
-            ignoreRelease_ = false;
-            return;
-        }
         BackPress::Take();
         NoButton();
         return;
     }
-    if (!MainMenu::ExitIsOk || !eng::Input::backKey() || !bg) return;
+    // A press that something else answered (an advert takes every press made while it is open)
+    // never opens the question, nor does one while another popup holds the screen.
+    if (!MainMenu::ExitIsOk || !bg || !BackPress::Held() || GameManager::ForUI) return;
     if (settings && settings->activeInHierarchy()) return;
     if (ParentalGate* gate = ParentalGate::instance.get(); gate && gate->isOpen()) return;
-    ignoreRelease_ = true;
+    BackPress::Take();
     eng::Log::debug("exit popup: shown");
     bg->setActive(true);
     setActive(blackTexture, true);

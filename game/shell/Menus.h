@@ -93,5 +93,4 @@ public:
     void update() override;
 
 private:
-    bool ignoreRelease_ = false;  // the back key that opened the question is still to be released
 };

@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/time/Time.h"
 #include "engine/render/RendererFields.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Device.h"
@@ -11,6 +13,7 @@
 #include "engine/services/Settings.h"
 #include "game/core/GameManager.h"
 #include "game/shell/AdAnalytics.h"
+#include "game/shell/BackPress.h"
 #include "game/shell/ParentalGate.h"
 
 eng::Ref<MobAdsNetwork> MobAdsNetwork::instance;
@@ -74,6 +77,27 @@ void MobAdsNetwork::start() {
 void MobAdsNetwork::update() {
     const eng::Scene* now = eng::SceneManager::activeScene();
     if (now != launchScene_ || (now && now->name() != launchSceneName_)) sceneChanged_ = true;
+    if (instance.get() != this) return;
+    if (adOpen()) {
+        // The advert in front answers the back key (a real network's card takes it itself): the
+        // press is nobody else's, not even once the card has gone while the key is still held.
+        if (eng::Input::backKey() || eng::Input::backKeyUp()) BackPress::Take();
+    } else {
+        playSinceInterstitial_ += eng::Time::deltaTime();
+    }
+}
+
+bool MobAdsNetwork::adsAllowed() const { return eng::Settings::shared().getInt("Privacy") == 1; }
+
+bool MobAdsNetwork::interstitialAllowed() const {
+    return adsAllowed() && !adOpen() && (!interstitialShown_ || playSinceInterstitial_ >= kInterstitialGap);
+}
+
+bool MobAdsNetwork::interstitialReady() const {
+    if (!interstitialAllowed()) return false;
+    for (int n = 1; n <= 3; ++n)
+        if (slotReady(n)) return true;
+    return secondaryInterstitialReady_ && eng::Ads::secondary().isInitialized();
 }
 
 bool MobAdsNetwork::inFirstSceneOfFirstLaunch() const {
@@ -96,17 +120,20 @@ std::shared_ptr<eng::SecondaryListener> MobAdsNetwork::listener() {
         eng::Log::debug("Secondary ads initialised");
     };
     l->initializationFailed = [](const std::string& e) { eng::Log::debug("Secondary ads failed to initialise: " + e); };
-    l->loaded = [](const std::string& pid) {
+    l->loaded = [self](const std::string& pid) {
         eng::Log::debug("Secondary ad loaded: " + pid);
+        if (MobAdsNetwork* m = self.get(); m && pid == m->InterstitialPlacementId) m->secondaryInterstitialReady_ = true;
         AdAnalytics::report(AdEvent::Loaded, kSecondary, pid);
     };
-    l->loadFailed = [](const std::string& pid, const std::string& e) {
+    l->loadFailed = [self](const std::string& pid, const std::string& e) {
         eng::Log::debug("Secondary ad " + pid + " failed to load: " + e);
+        if (MobAdsNetwork* m = self.get(); m && pid == m->InterstitialPlacementId) m->secondaryInterstitialReady_ = false;
         AdAnalytics::report(AdEvent::FailedLoad, kSecondary, pid);
     };
     l->showFailed = [self](const std::string& pid, const std::string& e) {
         eng::Log::debug("Secondary ad " + pid + " failed to show: " + e);
         AdAnalytics::report(AdEvent::FailedShow, kSecondary, pid);
+        if (MobAdsNetwork* m = self.get()) m->closed();  // held from the show on; nothing came
         // A video that cannot be shown is a failure for the caller too: left unanswered, the
         // item's video button would stay hidden until the scene is loaded again.
         if (MobAdsNetwork* m = self.get(); m && pid == m->RewardedPlacementId && m->failAction) m->failAction();
@@ -114,7 +141,12 @@ std::shared_ptr<eng::SecondaryListener> MobAdsNetwork::listener() {
     l->showStarted = [self](const std::string& pid) {
         eng::Log::debug("Secondary ad started: " + pid);
         AdAnalytics::report(AdEvent::Show, kSecondary, pid);
-        if (MobAdsNetwork* m = self.get()) m->opened();
+        if (MobAdsNetwork* m = self.get()) {
+            if (pid == m->InterstitialPlacementId && !m->adOpen())
+                m->shownInterstitial();
+            else
+                m->opened();
+        }
     };
     l->showClicked = [](const std::string& pid) { eng::Log::debug("Secondary ad clicked: " + pid); };
     l->showCompleted = [self](const std::string& pid, eng::ShowCompletion) {
@@ -168,7 +200,7 @@ void MobAdsNetwork::RequestBanner() {
             MobAdsNetwork* m = self.get();
             if (!m || !m->bannerView) return;
             AdAnalytics::report(AdEvent::Loaded, kPrimary, "banner");
-            if (m->statusOfBanner == BannerStatus::Hide)
+            if (m->statusOfBanner == BannerStatus::Hide || !m->adsAllowed())
                 m->bannerView->hide();
             else
                 m->ShowBanner();
@@ -184,6 +216,11 @@ void MobAdsNetwork::RequestBanner() {
 
 void MobAdsNetwork::ShowBanner() {
     statusOfBanner = BannerStatus::Show;
+    if (!adsAllowed()) {
+        // Wanted, but not before the privacy notice is answered (its answer shows it).
+        if (bannerView) bannerView->hide();
+        return;
+    }
     if (bannerView) {
         bannerView->show();
         AdAnalytics::report(AdEvent::Show, kPrimary, "banner");
@@ -212,7 +249,7 @@ void MobAdsNetwork::RequestCustomBanner() {
         customBannerView->onLoaded = [self] {
             MobAdsNetwork* m = self.get();
             if (!m || !m->customBannerView) return;
-            if (m->statusOfCustomBanner == BannerStatus::Hide)
+            if (m->statusOfCustomBanner == BannerStatus::Hide || !m->adsAllowed())
                 m->customBannerView->hide();
             else
                 m->ShowCustomBanner();
@@ -226,6 +263,10 @@ void MobAdsNetwork::RequestCustomBanner() {
 
 void MobAdsNetwork::ShowCustomBanner() {
     statusOfCustomBanner = BannerStatus::Show;
+    if (!adsAllowed()) {
+        if (customBannerView) customBannerView->hide();
+        return;
+    }
     if (customBannerView)
         customBannerView->show();
     else
@@ -294,17 +335,28 @@ void MobAdsNetwork::RequestInterstitial(int n) {
 }
 
 void MobAdsNetwork::ShowInterstitial() {
+    if (!interstitialAllowed()) {
+        // Not yet: the notice is unanswered, an advert is open, or too little play since the last
+        // one. It stays due (GameManager.showAds) for a later scene.
+        eng::Log::debug("Interstitial not shown: " + std::string(!adsAllowed() ? "the privacy notice is unanswered"
+                                                               : adOpen()      ? "an advert is open"
+                                                                               : "too soon after the last one"));
+        return;
+    }
     guarded("ShowInterstitial", [&] {
         // A slot that holds no ad (never loaded, loading, or failed) is passed over like one that cannot show.
         for (int n = 1; n <= 3; ++n)
             if (slotReady(n)) {
+                shownInterstitial();
                 slot(n)->show();
                 return;
             }
         eng::SecondaryAdNetwork& second = eng::Ads::secondary();
-        if (second.isInitialized())
+        if (second.isInitialized()) {
+            if (secondaryInterstitialReady_) shownInterstitial();
+            secondaryInterstitialReady_ = false;
             second.show(InterstitialPlacementId, listener());
-        else
+        } else
             LoadSecondaryInterstitial();
         for (int n = 1; n <= 3; ++n) RequestInterstitial(n);
     });
@@ -357,11 +409,17 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
     failAction = std::move(Fail);
     skippedAction = std::move(Skipped);
     rewardEarned_ = false;
+    if (!adsAllowed() || adOpen()) {
+        // No video before the privacy notice is answered, and never one over another advert.
+        if (failAction) failAction();
+        return;
+    }
     guarded("ShowRewardedAd", [&] {
         eng::Ref<MobAdsNetwork> self(this);
         if (isRewardedAdLoaded) {
             // A loaded flag with no ad that can show ends here: nothing shown, neither callback.
             if (rewardedAd && rewardedAd->canShow()) {
+                opened();  // the screen is the card's from now, not only once it reports open
                 rewardedAd->show([self] {
                     AdAnalytics::report(AdEvent::RewardReceived, kPrimary, "rewarded");
                     MobAdsNetwork* m = self.get();
@@ -373,6 +431,7 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
             return;
         }
         if (eng::Ads::secondary().isInitialized()) {
+            opened();
             eng::Ads::secondary().show(RewardedPlacementId, listener());
             return;
         }
@@ -411,13 +470,20 @@ void MobAdsNetwork::ShowSecondaryRewarded() { ShowRewardedAd(successAction, fail
 // for the game's own identifier (an address without one would lead nowhere).
 void MobAdsNetwork::RateUs() {
     std::string id = PackageName.empty() ? eng::Device::applicationIdentifier() : PackageName;
-    std::string url = "market://details?id=" + id;
+    std::string url = eng::Device::storePageAddress(id);
     ParentalGate::Ask("rate", [url] { eng::Device::openURL(url); });
 }
 
 // ---------------- the screen while an ad is open ----------------
 
 void MobAdsNetwork::opened() { screenClaim_.hold(ClaimKind::UI); }
+
+// The screen is the card's from the show on; the gap to the next one starts then.
+void MobAdsNetwork::shownInterstitial() {
+    opened();
+    interstitialShown_ = true;
+    playSinceInterstitial_ = 0;
+}
 void MobAdsNetwork::closed() { screenClaim_.release(); }
 
 eng::Json MobAdsNetwork::dumpExtra() const {
@@ -426,7 +492,8 @@ eng::Json MobAdsNetwork::dumpExtra() const {
                      {"secondaryInitialized", eng::Ads::secondary().isInitialized()},
                      {"bannerVisible", bannerVisible()},
                      {"customBannerVisible", customBannerVisible()},
-                     {"adOpen", adOpen()}};
+                     {"adOpen", adOpen()},
+                     {"interstitialReady", interstitialReady()}};
 }
 
 ENG_COMPONENT(MobAdsNetwork, "MobAdsNetwork", [](auto& t) {

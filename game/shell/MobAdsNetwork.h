@@ -19,6 +19,10 @@ class MobAdsNetwork : public eng::Component {
 public:
     static eng::Ref<MobAdsNetwork> instance;
 
+    // A children's game shows full-screen adverts sparingly: after one, the next waits for this
+    // much play (game time with no advert open; a paused game does not count).
+    static constexpr float kInterstitialGap = 180.f;
+
     std::string PackageName;
     bool TestMode = true;
     std::string SecondaryGameIdAndroid = "offline-game";
@@ -74,6 +78,15 @@ public:
     bool bannerVisible() const;
     bool customBannerVisible() const;
     bool adOpen() const { return screenClaim_.held(); }
+    // No advert of any kind (banner, card, announcement) before the grown-up has answered the
+    // privacy notice ("Privacy").
+    bool adsAllowed() const;
+    // An interstitial may be shown now: allowed, and enough play since the last one.
+    bool interstitialAllowed() const;
+    // ...and one is there to show (a primary slot, or the secondary network's placement): the
+    // only time an advert is announced.
+    bool interstitialReady() const;
+    float playSinceInterstitial() const { return playSinceInterstitial_; }
     // The scene this run started in, on the game's very first launch: no interstitial there.
     bool inFirstSceneOfFirstLaunch() const;
     eng::Json dumpExtra() const;
@@ -93,6 +106,7 @@ private:
     // While an ad covers the screen the game's world and menus take no input.
     void opened();
     void closed();
+    void shownInterstitial();
 
     std::shared_ptr<eng::InterstitialAd> interstitial1, interstitial2, interstitial3;
     std::shared_ptr<eng::BannerView> bannerView, customBannerView;
@@ -106,6 +120,9 @@ private:
     const eng::Scene* launchScene_ = nullptr;
     std::string launchSceneName_;
     bool sceneChanged_ = false;
+    bool interstitialShown_ = false;     // one has been shown in this run
+    float playSinceInterstitial_ = 0;    // game time played since it closed
+    bool secondaryInterstitialReady_ = false;
 };
 
 namespace eng {

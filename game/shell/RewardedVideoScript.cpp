@@ -79,12 +79,24 @@ void RewardedVideoScript::update() {
         eng::GameObject* o = g.get();
         return o && o->activeInHierarchy();
     };
+    syncScreen();  // the scene may show a popup of its own (no internet)
     bool any = shown(videoAdPopUp) || shown(RewardedVideoNotAvailablePopUp) || shown(NoInternetPopUp);
     if (!any || !BackPress::Released()) return;
     BackPress::Take();
     if (shown(videoAdPopUp)) NoPressed();
     if (shown(RewardedVideoNotAvailablePopUp)) OkButtonPressedForRewardedVideoNotAvailable();
     if (shown(NoInternetPopUp)) OKButtonPressedForNoInternet();
+}
+
+void RewardedVideoScript::syncScreen() {
+    auto shown = [](const eng::Ref<eng::GameObject>& g) {
+        eng::GameObject* o = g.get();
+        return o && o->activeSelf();
+    };
+    if (shown(videoAdPopUp) || shown(RewardedVideoNotAvailablePopUp) || shown(NoInternetPopUp))
+        screen_.hold(ClaimKind::UI);
+    else
+        screen_.release();
 }
 
 // The question holds the game still; a scene left while it is open must not leave the next one frozen.
@@ -104,6 +116,7 @@ void RewardedVideoScript::VideoAdButtonPressed(int index) {
     buttonIndex = index;
     if (eng::GameObject* b = button(index)) b->setActive(false);
     setActive(videoAdPopUp, true);
+    syncScreen();
 }
 
 void RewardedVideoScript::YesPressed() {
@@ -133,6 +146,7 @@ void RewardedVideoScript::ShowRewardedAd() {
             if (!r) return;
             setActive(r->videoAdPopUp, false);
             if (eng::GameObject* b = r->button(r->buttonIndex)) b->setActive(true);
+            r->syncScreen();
         });
 }
 
@@ -141,12 +155,14 @@ void RewardedVideoScript::NoPressed() {
     eng::Time::setTimeScale(1);
     setActive(videoAdPopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);
+    syncScreen();
 }
 
 void RewardedVideoScript::RewardSuccessfull() {
     eng::Log::debug("Reward given");
     setActive(videoAdPopUp, false);
     UnlockItems();
+    syncScreen();
 }
 
 void RewardedVideoScript::UnlockItems() {
@@ -167,6 +183,7 @@ void RewardedVideoScript::RewardFailed() {
     eng::Log::debug("Reward failed");
     setActive(videoAdPopUp, false);
     setActive(RewardedVideoNotAvailablePopUp, true);
+    syncScreen();
 }
 
 void RewardedVideoScript::OkButtonPressedForRewardedVideoNotAvailable() {
@@ -174,6 +191,7 @@ void RewardedVideoScript::OkButtonPressedForRewardedVideoNotAvailable() {
     eng::Time::setTimeScale(1);
     setActive(RewardedVideoNotAvailablePopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);
+    syncScreen();
 }
 
 void RewardedVideoScript::OKButtonPressedForNoInternet() {
@@ -181,6 +199,7 @@ void RewardedVideoScript::OKButtonPressedForNoInternet() {
     eng::Time::setTimeScale(1);
     setActive(NoInternetPopUp, false);
     if (eng::GameObject* b = button(buttonIndex)) b->setActive(true);
+    syncScreen();
 }
 
 // ---------------- the button ----------------

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/core/Claims.h"
 
 class RewardedVideoScript : public eng::Component {
 public:
@@ -42,7 +43,11 @@ public:
 private:
     eng::GameObject* button(int i) const;
     void showUnlocked(eng::GameObject& videoButton);
+    // While one of the popups shows it holds the screen: the room behind waits, and the back key
+    // is the popup's (it answers on the release).
+    void syncScreen();
     int buttonIndex = 0;
+    Claim screen_;
 };
 
 // The press of one video button: a tap on its own collider (a badge on a play-world item) or a

@@ -1,6 +1,8 @@
 #include "game/shell/SceneFlow.h"
 
 #include "engine/core/Log.h"
+#include "engine/time/Time.h"
+#include "game/core/PlayState.h"
 
 namespace SceneFlow {
 namespace {
@@ -8,6 +10,20 @@ namespace {
 std::string here() {
     eng::Scene* s = eng::SceneManager::activeScene();
     return s ? s->name() : "";
+}
+
+// The load under way: an asynchronous one until it is done or has failed, a synchronous one for
+// the rest of the frame that asked for it (it takes effect at the frame's end).
+PlayValue<std::shared_ptr<eng::AsyncLoad>> asyncUnderWay{"SceneFlow.asyncUnderWay", nullptr, NotDumped};
+PlayValue<long> syncAskedInFrame{"SceneFlow.syncAskedInFrame", -1, NotDumped};
+PlayValue<uint64_t> askedInScene{"SceneFlow.askedInScene", 0, NotDumped};
+
+void leaving(std::shared_ptr<eng::AsyncLoad> op) {
+    askedInScene = eng::SceneManager::activations();
+    if (op)
+        asyncUnderWay = std::move(op);
+    else
+        syncAskedInFrame = eng::Time::frameCount();
 }
 
 void refuse(const std::string& what) {
@@ -28,6 +44,7 @@ bool Load(const std::string& name) {
         return false;
     }
     eng::SceneManager::loadScene(name);
+    leaving(nullptr);
     return true;
 }
 
@@ -37,6 +54,7 @@ bool Load(int buildIndex) {
         return false;
     }
     eng::SceneManager::loadScene(buildIndex);
+    leaving(nullptr);
     return true;
 }
 
@@ -45,7 +63,9 @@ std::shared_ptr<eng::AsyncLoad> LoadAsync(const std::string& name) {
         refuse("scene \"" + name + "\"");
         return nullptr;
     }
-    return eng::SceneManager::loadSceneAsync(name);
+    auto op = eng::SceneManager::loadSceneAsync(name);
+    leaving(op);
+    return op;
 }
 
 void Preload(const std::string& name) {
@@ -54,6 +74,13 @@ void Preload(const std::string& name) {
 
 void Preload(int buildIndex) {
     if (IsInBuild(buildIndex)) eng::SceneManager::preload(eng::SceneManager::buildList()[static_cast<size_t>(buildIndex)]);
+}
+
+bool Leaving() {
+    if (eng::SceneManager::activations() != askedInScene) return false;  // the scene asked about is gone
+    if (syncAskedInFrame == eng::Time::frameCount()) return true;
+    const std::shared_ptr<eng::AsyncLoad>& op = asyncUnderWay;
+    return op && !op->isDone && !op->failed;
 }
 
 }  // namespace SceneFlow

@@ -25,4 +25,8 @@ std::shared_ptr<eng::AsyncLoad> LoadAsync(const std::string& name);
 void Preload(const std::string& name);
 void Preload(int buildIndex);
 
+// A load asked for through here is under way and the present scene is about to go: what is
+// pressed now belongs to no scene (the back key is spent, see BackPress).
+bool Leaving();
+
 }  // namespace SceneFlow

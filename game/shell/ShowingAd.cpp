@@ -14,11 +14,12 @@ void ShowingAd::start() {
     // No interstitial in the very first scene of the game's very first launch: a child who has
     // just opened the game for the first time meets the game first.
     MobAdsNetwork* ads = MobAdsNetwork::instance.get();
-    bool first = ads && ads->inFirstSceneOfFirstLaunch();
-    if (!eng::Device::internetReachable() || !GameManager::showAds || first) return;
+    if (!ads || !eng::Device::internetReachable() || !GameManager::showAds || ads->inFirstSceneOfFirstLaunch()) return;
+    if (!ads->interstitialReady()) return;  // nothing would follow the announcement
     if (eng::GameObject* p = panel.get()) p->setActive(true);
+    screen_.hold(ClaimKind::UI);
     invoke("Delay", 1.5f);
-    if (ads) ads->HideBanner();
+    ads->HideBanner();
 }
 
 void ShowingAd::Delay() {
@@ -27,6 +28,7 @@ void ShowingAd::Delay() {
         if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->ShowInterstitial();
     }
     if (eng::GameObject* p = panel.get()) p->setActive(false);
+    screen_.release();  // the advert holds the screen itself from its show on
 }
 
 ENG_COMPONENT(ShowingAd, "ShowingAd", [](auto& t) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
+#include "engine/services/Settings.h"
 #include "game/shell/LoopingSource.h"
 
 eng::Ref<SoundManager> SoundManager::instance;
@@ -23,7 +24,15 @@ void oneShot(const eng::Ref<eng::AudioSource>& ref, const SoundManager::Clip& cl
 }
 }  // namespace
 
-void SoundManager::awake() { instance = this; }
+// The grown-up's choice holds in every scene, with or without a settings popup: sound switched
+// off stays off from the scene's first frame (a scene's own volumes stand while it is on).
+void SoundManager::awake() {
+    instance = this;
+    eng::Settings& store = eng::Settings::shared();
+    if (store.getInt("IsFirstTime") != 1 || store.getInt("Volume") == 1) return;
+    for (eng::AudioSource* s : {loopSource.get(), effectSource.get(), fireOtherloopSource.get(), owlOtherloopSource.get()})
+        if (s) s->setVolume(0);
+}
 
 void SoundManager::PlayEffect(const Clip& clip) { oneShot(effectSource, clip); }
 

@@ -189,7 +189,7 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     // colour, the memory card flips, the star blinks.
     std::set<std::string> lights;
     std::set<double> cardTurns, starAlphas;
-    for (const char* f : {"drawn.json", "erased.json", "xylophone.json", "teapot.json", "end.json"}) {
+    for (const char* f : {"lit.json", "drawn.json", "erased.json", "xylophone.json", "teapot.json", "end.json"}) {
         Json d = dump(f);
         lights.insert(sprite(d, "Room/DiscoLight")["color"].dump());
         cardTurns.insert(dumpq::object(d, "Room/MemoryCard")["euler"][1].get<double>());
@@ -210,6 +210,7 @@ TEST_F(ActivityTour, KitchenJuicePourBakeFireBubblesAndDrawing) {
     Json end = dump("end.json");
     unlocked(end);
     EXPECT_EQ(dumpq::component(end, "Room/Fireplace/WoodArea/Fire", "ParticleSystem")["emitting"], true);
+    dumpq::object(end, "Room/Fireplace/Mantel/Lighter");  // put back up on the mantel after lighting
     EXPECT_EQ(dumpq::component(end, "SoundManager/loopSource", "AudioSource")["playing"], false);  // put down
     // The tissue came out of its box and lies on the floor.
     const Json& tissue = dumpq::object(end, "Room/Tissue")["position"];

@@ -47,6 +47,10 @@ protected:
 TEST_F(AdsRun, TheTourUnlocksTheRobotAndClosesTheDueInterstitial) {
     ASSERT_EQ(play(PP_SOURCE_DIR "/tests/tours/ads.script"), 0);
 
+    Json notice = read("00-notice.json");  // the first launch: nothing before the answer
+    EXPECT_TRUE(dumpq::object(notice, "MenuPopups/PrivacyBox")["active"].get<bool>());
+    EXPECT_EQ(dumpq::component(notice, "MobAdsNetwork", "MobAdsNetwork")["bannerVisible"], false);
+
     Json locked = read("02-locked.json");
     EXPECT_EQ(fields(locked, "Room/Robot", "Interactable")["isAllowToDrag"], false);
     EXPECT_TRUE(dumpq::object(locked, "Room/Robot/UnlockRobot")["active"].get<bool>());

@@ -1,6 +1,7 @@
 // The characters of "Home" played the way the executable plays them: the committed tour script
 // (open the bar, take Mia out, hand her the guitar, seat her on the sofa, dress her), headless,
-// checked through the state dump.
+// checked through the state dump, on every screen the game is made for: a 20:9 phone, a 16:9
+// one, a 4:3 tablet and an upright phone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,13 +22,22 @@ const Json& fieldsOf(const Json& dump, const std::string& path, const std::strin
     return dumpq::component(dump, path, type)["fields"];
 }
 
-TEST(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
-    fs::path dir = fs::temp_directory_path() / ("pp_characters_" + std::to_string(::getpid()));
+struct Screen {
+    int w, h;
+};
+
+struct CharactersTour : ::testing::TestWithParam<Screen> {};
+
+TEST_P(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("pp_characters_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam().w));
     fs::remove_all(dir);
     fs::create_directories(dir);
     app::Options o;
     o.headless = true;
     o.scene = "Home";
+    o.width = GetParam().w;
+    o.height = GetParam().h;
     o.script = (fs::path(PP_SOURCE_DIR) / "tests/tours/home_characters.script").string();
     o.dataDir = (dir / "data").string();
     o.outDir = dir.string();
@@ -41,9 +51,13 @@ TEST(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
     EXPECT_EQ(end["statics"]["ItemMover.stop"], false);
     EXPECT_EQ(end["statics"]["CameraController.stop"], false);
 
-    // The bar is open and the camera lowered by its height.
+    // The bar is open and the view grown by its height below the room: the camera lowered by
+    // half of it and widened by the other half, the room's top still at the top of the screen.
     EXPECT_EQ(fieldsOf(end, "Main Camera/CharacterBar", "CharacterBarController")["isCharacterPanelOpen"], true);
-    EXPECT_NEAR(end["camera"]["position"][1].get<double>(), -1.7, 1e-3);
+    const double camY = end["camera"]["position"][1].get<double>();
+    const double size = end["camera"]["orthographicSize"].get<double>();
+    EXPECT_NEAR(camY, -0.85, 1e-3);
+    EXPECT_NEAR(camY + size, 2.89, 0.006);
 
     // Mia sits on the sofa, out of the bar, in the yellow dress, holding the guitar.
     const std::string mia = "CharacterSeats/Sofa/Point0/Mia";
@@ -67,7 +81,11 @@ TEST(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress) {
     int spoke = 0;
     for (int i = 0; i < 3; ++i)
         spoke += dumpq::sounds(end, "SoundManager/effectSource", "voice_mia_" + std::to_string(i), true);
-    EXPECT_EQ(spoke, 4);  // each of the four times she was picked up
+    EXPECT_EQ(spoke, 7);  // each of the seven times she was picked up (out of the bar, five steps, the sofa)
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, CharactersTour,
+                         ::testing::Values(Screen{2400, 1080}, Screen{1280, 720}, Screen{2048, 1536}, Screen{720, 1280}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(PlayRun, AnItemCarriedToTheBottomComesToRestMostlyOnScreen) {
 }
 
 TEST_F(PlayRun, AnItemLetGoLowWhileTheCharacterPanelIsOpenIsOnScreenOnceItCloses) {
-    // The open panel lowers the camera and shows the bar under the room; the duck carried down
+    // The open panel widens the view downwards and shows the bar under the room; the duck carried down
     // into that strip must not end on the floor below the screen's edge when the panel goes.
     ASSERT_EQ(play("wait 0.5\n"
                    "tappx 70 70\n"
@@ -234,7 +234,7 @@ TEST_F(PlayRun, AnItemLetGoLowWhileTheCharacterPanelIsOpenIsOnScreenOnceItCloses
                    "wait 1\n"),
               0);
     Json open = dumpq::read(dir / "open.json");
-    ASSERT_LT(open["camera"]["position"][1].get<double>(), -1) << "the panel is open and the camera lowered";
+    ASSERT_LT(open["camera"]["position"][1].get<double>(), -0.5) << "the panel is open and the camera lowered";
     Json d = end();
     double camY = d["camera"]["position"][1].get<double>();
     ASSERT_NEAR(camY, 0, 1e-3) << "the panel closed again";

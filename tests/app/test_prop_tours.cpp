@@ -33,8 +33,29 @@ protected:
         o.dataDir = (dir / "data").string();
         o.outDir = dir.string();
         o.dump = (dir / dumpName).string();
+        o.width = screen.w;
+        o.height = screen.h;
         return app::run(o);
     }
+    // Runs `body` once on every screen the game is made for (a 20:9 phone, a 16:9 one, a 4:3
+    // tablet and an upright phone), each with a fresh folder: the tours of "Home" name what they
+    // touch and play on all of them.
+    template <class Body>
+    void onEveryScreen(Body body) {
+        for (Screen s : {Screen{2400, 1080}, Screen{1280, 720}, Screen{2048, 1536}, Screen{720, 1280}}) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+            screen = s;
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            body();
+            if (HasFatalFailure()) return;
+        }
+        screen = Screen{};
+    }
+    struct Screen {
+        int w = 1280, h = 720;
+    };
+    Screen screen;
     static const Json& fields(const Json& d, const std::string& path, const std::string& type) {
         return dumpq::component(d, path, type)["fields"];
     }
@@ -127,69 +148,75 @@ TEST_F(PropTours, StationEveryPropAnswersItsTouch) {
 }
 
 TEST_F(PropTours, HomeCupboardLampAndChestAnswerTheirTouches) {
-    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeProps.script", "home.json", "Home"), 0);
-    Json d = dumpq::read(dir / "home.json");
-    EXPECT_EQ(d["scene"], "Home");
+    onEveryScreen([&] {
+        ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeProps.script", "home.json", "Home"), 0);
+        Json d = dumpq::read(dir / "home.json");
+        EXPECT_EQ(d["scene"], "Home");
 
-    // The right door stays open (turned to its open angle), the left one was closed again on the shirt.
-    EXPECT_EQ(fields(d, "HomeProps/Cupboard/RightDoor", "LockerObject")["currentState"], "open");
-    EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/RightDoor")["euler"][1].get<double>(), 300, 0.5);
-    EXPECT_EQ(fields(d, "HomeProps/Cupboard/LeftDoor", "LockerObject")["currentState"], "close");
-    EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/LeftDoor")["euler"][1].get<double>(), 0, 0.5);
-    EXPECT_EQ(fields(d, "HomeProps/Cupboard/ShelfL/P/Shirt", "Interactable")["isAllowToDrag"], false);
-    EXPECT_EQ(dumpq::component(d, "HomeProps/Cupboard/ShelfL", "BoxCollider2D")["enabled"], false);
-    // The cap was carried out of the cupboard onto the mat.
-    bool capOut = false;
-    for (const Json& o : d["objects"])
-        if (o["path"].get<std::string>().ends_with("/Cap")) capOut = !o["path"].get<std::string>().starts_with("HomeProps/");
-    EXPECT_TRUE(capOut);
+        // The right door stays open (turned to its open angle), the left one was closed again on the shirt.
+        EXPECT_EQ(fields(d, "HomeProps/Cupboard/RightDoor", "LockerObject")["currentState"], "open");
+        EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/RightDoor")["euler"][1].get<double>(), 300, 0.5);
+        EXPECT_EQ(fields(d, "HomeProps/Cupboard/LeftDoor", "LockerObject")["currentState"], "close");
+        EXPECT_NEAR(dumpq::object(d, "HomeProps/Cupboard/LeftDoor")["euler"][1].get<double>(), 0, 0.5);
+        EXPECT_EQ(fields(d, "HomeProps/Cupboard/ShelfL/P/Shirt", "Interactable")["isAllowToDrag"], false);
+        EXPECT_EQ(dumpq::component(d, "HomeProps/Cupboard/ShelfL", "BoxCollider2D")["enabled"], false);
+        // The cap was carried out of the cupboard onto the mat.
+        bool capOut = false;
+        for (const Json& o : d["objects"])
+            if (o["path"].get<std::string>().ends_with("/Cap")) capOut = !o["path"].get<std::string>().starts_with("HomeProps/");
+        EXPECT_TRUE(capOut);
 
-    // The lamp is lit with a click (music is on by default), and the chest shows its toys, free.
-    EXPECT_TRUE(active(d, "HomeProps/CeilingLamp/Glow"));
-    EXPECT_EQ(dumpq::sounds(d, "HomeProps/CeilingLamp", "click", true), 1);
-    EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
-    EXPECT_TRUE(active(d, "HomeProps/ToyChest/Inside/P0/ChestDuck"));
-    EXPECT_EQ(fields(d, "HomeProps/ToyChest/Inside/P0/ChestDuck", "Interactable")["isAllowToDrag"], true);
+        // The lamp is lit with a click (music is on by default), and the chest shows its toys, free.
+        EXPECT_TRUE(active(d, "HomeProps/CeilingLamp/Glow"));
+        EXPECT_EQ(dumpq::sounds(d, "HomeProps/CeilingLamp", "click", true), 1);
+        EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
+        EXPECT_TRUE(active(d, "HomeProps/ToyChest/Inside/P0/ChestDuck"));
+        EXPECT_EQ(fields(d, "HomeProps/ToyChest/Inside/P0/ChestDuck", "Interactable")["isAllowToDrag"], true);
 
-    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "open", true), 2);
-    // One closing: the left door's (whatever else closed as the room opened is left out).
-    Json start = dumpq::read(dir / "home_start.json");
-    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "close", true) -
-                  dumpq::sounds(start, "SoundManager/effectSource", "close", true),
-              1);
-    EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "whoosh", true), 1);
-    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
-    EXPECT_EQ(d["statics"]["CameraController.stop"], false);
+        EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "open", true), 2);
+        // One closing: the left door's (whatever else closed as the room opened is left out).
+        Json start = dumpq::read(dir / "home_start.json");
+        EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "close", true) -
+                      dumpq::sounds(start, "SoundManager/effectSource", "close", true),
+                  1);
+        EXPECT_EQ(dumpq::sounds(d, "SoundManager/effectSource", "whoosh", true), 1);
+        EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+        EXPECT_EQ(d["statics"]["CameraController.stop"], false);
+    });
 }
 
 // The room's own toys (not only the ones the props came with) fit into the cupboard and the toy chest.
 TEST_F(PropTours, HomeToysGoIntoTheCupboardAndTheChestAndComeOut) {
-    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeContainers.script", "home.json", "Home"), 0);
-    Json closed = dumpq::read(dir / "home_chest_closed.json");
-    // The teapot stands on the cupboard's free shelf; the car is in the chest and locked while it is shut.
-    EXPECT_EQ(fields(closed, "HomeProps/Cupboard/ShelfR/P/Teapot", "Interactable")["isAllowToDrag"], true);
-    EXPECT_EQ(fields(closed, "HomeProps/ToyChest/Inside/P0/Car", "Interactable")["isAllowToDrag"], false);
-    EXPECT_TRUE(active(closed, "HomeProps/ToyChest/Closed"));
+    onEveryScreen([&] {
+        ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeContainers.script", "home.json", "Home"), 0);
+        Json closed = dumpq::read(dir / "home_chest_closed.json");
+        // The teapot stands on the cupboard's free shelf; the car is in the chest and locked while it is shut.
+        EXPECT_EQ(fields(closed, "HomeProps/Cupboard/ShelfR/P/Teapot", "Interactable")["isAllowToDrag"], true);
+        EXPECT_EQ(fields(closed, "HomeProps/ToyChest/Inside/P0/Car", "Interactable")["isAllowToDrag"], false);
+        EXPECT_TRUE(active(closed, "HomeProps/ToyChest/Closed"));
 
-    Json d = dumpq::read(dir / "home.json");
-    EXPECT_TRUE(dumpq::has(d, "HomeProps/Cupboard/ShelfR/P/Teapot"));
-    // The car came out again, onto the floor, free to be picked up.
-    EXPECT_EQ(fields(d, "Room/Car", "Interactable")["isAllowToDrag"], true);
-    EXPECT_NEAR(y(d, "Room/Car"), -2.0, 0.3);
-    EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
-    EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
-    EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+        Json d = dumpq::read(dir / "home.json");
+        EXPECT_TRUE(dumpq::has(d, "HomeProps/Cupboard/ShelfR/P/Teapot"));
+        // The car came out again, onto the floor, free to be picked up.
+        EXPECT_EQ(fields(d, "Room/Car", "Interactable")["isAllowToDrag"], true);
+        EXPECT_NEAR(y(d, "Room/Car"), -2.0, 0.3);
+        EXPECT_FALSE(active(d, "HomeProps/ToyChest/Closed"));
+        EXPECT_EQ(d["statics"]["ItemMover.selectedItem"], nullptr);
+        EXPECT_EQ(d["statics"]["ItemMover.stop"], false);
+    });
 }
 
 // With the door open, the toys beside it are still toys: the arrow that leads on stands in the
 // doorway and no press on the floor next to it leaves the room.
 TEST_F(PropTours, HomeDoorArrowStandsInTheDoorway) {
-    ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeDoor.script", "station.json", "Home"), 0);
-    Json open = dumpq::read(dir / "home_door_open.json");
-    EXPECT_EQ(open["scene"], "Home");
-    EXPECT_TRUE(active(open, "Door/Open"));
-    EXPECT_TRUE(active(open, "Door/DoorCanvas/GoButton"));
-    EXPECT_EQ(dumpq::sounds(open, "SoundManager/effectSource", "pick", true), 1);  // the cake answered the tap
-    Json d = dumpq::read(dir / "station.json");
-    EXPECT_EQ(d["scene"], "Station");
+    onEveryScreen([&] {
+        ASSERT_EQ(play(std::string(PP_SOURCE_DIR) + "/tests/tours/HomeDoor.script", "station.json", "Home"), 0);
+        Json open = dumpq::read(dir / "home_door_open.json");
+        EXPECT_EQ(open["scene"], "Home");
+        EXPECT_TRUE(active(open, "Door/Open"));
+        EXPECT_TRUE(active(open, "Door/DoorCanvas/GoButton"));
+        EXPECT_EQ(dumpq::sounds(open, "SoundManager/effectSource", "pick", true), 1);  // the cake answered the tap
+        Json d = dumpq::read(dir / "station.json");
+        EXPECT_EQ(d["scene"], "Station");
+    });
 }

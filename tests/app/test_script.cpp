@@ -6,10 +6,13 @@
 #include <limits>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/App.h"
 #include "app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -71,7 +74,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
 
 TEST(ScriptParse, BadLinesNameTheFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* says;
     };
@@ -104,6 +107,19 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
         {"down 0 0\ndrag 1 1 1e30\n", 2, "(0 to 100000)"},
         {"hold back 1e9\n", 1, "(0 to 100000)"},
         {"frames 99999999999\n", 1, "from 0 to 10000000"},
+        // The commands that name things.
+        {"press\n", 1, "press expects PATH [DX DY]"},
+        {"press Room/Cup 1\n", 1, "press expects PATH [DX DY]"},
+        {"press Room/Cup\npress Room/Cup\n", 2, "already down"},
+        {"dragto Room/Cup 0.5\n", 1, "no touch is down"},
+        {"press Room/Cup\ndragto Room/Cup\n", 2, "dragto expects PATH SECONDS [DX DY]"},
+        {"press Room/Cup\ndragto Room/Cup 1e30\n", 2, "(0 to 100000)"},
+        {"pan\n", 1, "pan expects PATH"},
+        {"pan Room/Cup 2\n", 1, "pan expects PATH"},
+        {"press Room/Cup\npan Room/Cup\n", 2, "already down"},
+        // Not text: the line is never read as what comes before the NUL.
+        {std::string("frames 1\nkey back\0tap 1 2\n", 26), 2, "NUL byte"},
+        {std::string("tap 1 2\0\n", 9), 1, "NUL byte"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -117,6 +133,12 @@ TEST(ScriptParse, BadLinesNameTheFileAndLine) {
     std::string err;
     EXPECT_FALSE(loadScript("/no/such/file.script", s, err));
     EXPECT_NE(err.find("/no/such/file.script"), std::string::npos);
+    // A folder opens as an empty stream: it is not an empty script.
+    auto folder = std::filesystem::temp_directory_path() / ("pp_script_dir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(loadScript(folder.string(), s, err));
+    EXPECT_EQ(err, "script " + folder.string() + ": is a folder, not a script file");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ScriptParse, FramesForDurations) {
@@ -257,6 +279,62 @@ TEST_F(ScriptRun, ClickPressesTheCentreOfAVisibleElement) {
     EXPECT_NE(err.find("no such object"), std::string::npos) << err;
 }
 
+namespace {
+// Pans the main camera with touch 0 (72 pixels per world unit), the world following the finger.
+class FollowFinger : public eng::Component {
+public:
+    void update() override {
+        if (eng::Input::touchCount() == 0) {
+            down_ = false;
+            return;
+        }
+        eng::Touch t = eng::Input::getTouch(0);
+        if (down_ && t.phase != eng::TouchPhase::Began) {
+            eng::Camera* c = eng::Camera::main();
+            eng::Vec3 p = c->transform().position();
+            c->transform().setPosition({p.x - (t.position.x - last_.x) / 72.f, p.y, p.z});
+        }
+        down_ = t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Canceled;
+        last_ = t.position;
+    }
+
+private:
+    eng::Vec2 last_{};
+    bool down_ = false;
+};
+}  // namespace
+
+// The commands that name things find them by path (one with a space in its name too), touch
+// their position moved by the offset, and stop the run, naming the object, when it is off the
+// screen or missing. A pan draws the finger sideways over bare ground until the object stands
+// in the middle of the view.
+TEST_F(ScriptRun, PressDragToAndPanFindThingsByTheirPath) {
+    auto* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto* room = eng::GameObject::create("Play Room");
+    auto* cup = eng::GameObject::create("Cup", &room->transform());
+    cup->transform().setPosition({1, 0.5f, 0});
+    auto* plate = eng::GameObject::create("Plate", &room->transform());
+    plate->transform().setPosition({-2, -1, 0});
+    std::string err;
+    ASSERT_EQ(run("press Play Room/Cup 0 -0.5\ndragto Play Room/Plate 0.05 1 0\nup\n", err), ScriptResult::Done) << err;
+    ASSERT_GE(probe->frames.size(), 3u);
+    EXPECT_EQ(probe->frames[0].pos, eng::Vec2(712, 360));                 // (1, 0) through the camera
+    EXPECT_EQ(probe->frames[probe->frames.size() - 2].pos, eng::Vec2(568, 288));  // (-1, -1)
+
+    EXPECT_EQ(run("press Play Room/Nothing\n", err), ScriptResult::ScriptError);
+    EXPECT_NE(err.find("Play Room/Nothing: there is no such object"), std::string::npos) << err;
+    cup->transform().setPosition({40, 0, 0});
+    EXPECT_EQ(run("press Play Room/Cup\n", err), ScriptResult::ScriptError);
+    EXPECT_NE(err.find("is not on the screen"), std::string::npos) << err;
+
+    // A camera that follows the finger the way the rooms' does: the world moves with it.
+    cam->gameObject().addComponent<FollowFinger>();
+    cup->transform().setPosition({20, 0, 0});
+    ASSERT_EQ(run("pan Play Room/Cup\n", err), ScriptResult::Done) << err;
+    EXPECT_NEAR(cam->transform().position().x, 20, 0.3f);
+}
+
 TEST_F(ScriptRun, OutputsAndTheirFailures) {
     std::string err;
     ASSERT_EQ(run("screenshot a.png\nframes 2\ndump d.json\n", err), ScriptResult::Done) << err;
@@ -280,10 +358,11 @@ TEST(AppOptions, ParseTheCommandLine) {
     ASSERT_TRUE(parseOptions({"--headless", "--dt", "0.02", "--seed=42", "--scene", "Garden", "--script", "a.script",
                               "--frames", "10", "--screenshot", "s.png", "--dump", "d.json", "--data-dir", "/tmp/x",
                               "--size", "800x600", "--safe-area", "10,0,780,590", "--online", "--out-dir", "shots",
-                              "--quit-after-script"},
+                              "--quit-after-script", "--no-threads"},
                              o, err))
         << err;
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.noThreads);
     EXPECT_FLOAT_EQ(o.dt, 0.02f);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.scene, "Garden");
@@ -297,6 +376,7 @@ TEST(AppOptions, ParseTheCommandLine) {
     EXPECT_TRUE(o.quitAfterScript);
     ASSERT_TRUE(parseOptions({}, o, err));
     EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.noThreads);
     EXPECT_EQ(o.frames, 1);
     EXPECT_EQ(o.seed, 1u);
 
@@ -309,6 +389,12 @@ TEST(AppOptions, ParseTheCommandLine) {
                        {{"--scene"}, "--scene needs"},
                        {{"--dt", "0"}, "--dt"},
                        {{"--dt", "fast"}, "--dt"},
+                       // Zero or next to nothing as the float the frames are stepped with.
+                       {{"--dt", "1e-46"}, "from 0.0001 to 1"},
+                       {{"--dt", "4.9e-324"}, "from 0.0001 to 1"},
+                       {{"--dt", "1e-9"}, "from 0.0001 to 1"},
+                       {{"--dt", "-0.5"}, "from 0.0001 to 1"},
+                       {{"--dt", "1.5"}, "from 0.0001 to 1"},
                        {{"--frames", "-1"}, "--frames"},
                        {{"--seed", "1.5"}, "--seed"},
                        {{"--size", "800"}, "--size"},
@@ -316,6 +402,7 @@ TEST(AppOptions, ParseTheCommandLine) {
                        {{"--safe-area", "1,2,3"}, "--safe-area"},
                        {{"--safe-area", "0,0,2000,100"}, "inside the screen"},
                        {{"--headless=yes"}, "takes no value"},
+                       {{"--no-threads=1"}, "takes no value"},
                        {{"--quit-after-script"}, "needs --script"}};
     for (const Bad& b : bad) {
         EXPECT_FALSE(parseOptions(b.args, o, err)) << b.args[0];
@@ -352,6 +439,51 @@ TEST(AppRun, HeadlessRunsWriteOutputsAndReportFailures) {
     o.scene = "Fixture";
     o.screenshot = "/proc/nope/end.png";
     EXPECT_EQ(run(o), 1);
+    std::filesystem::remove_all(dir);
+}
+
+// Where background work runs is chosen once per run: --no-threads, else PP_NO_THREADS, else
+// worker threads; the run plays the same either way.
+TEST(AppRun, NoThreadsComesFromTheCommandLineOrTheEnvironment) {
+    auto dir = std::filesystem::temp_directory_path() / ("pp_nothreads_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "play.script") << "click Canvas/PlayButton\nframes 30\n";
+    struct Case {
+        bool option;
+        const char* env;  // null: unset
+        bool threaded;
+        const char* choice;
+    };
+    const Case cases[] = {{false, nullptr, true, "default"},
+                          {false, "1", false, "PP_NO_THREADS"},
+                          {false, "0", true, "default"},
+                          {true, nullptr, false, "--no-threads"}};
+    std::string firstDump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.env ? std::string(" PP_NO_THREADS=") + c.env : ""));
+        if (c.env)
+            ::setenv("PP_NO_THREADS", c.env, 1);
+        else
+            ::unsetenv("PP_NO_THREADS");
+        Options o;
+        o.headless = true;
+        o.noThreads = c.option;
+        o.scene = "Fixture";
+        o.script = (dir / "play.script").string();
+        o.dump = (dir / "end.json").string();
+        o.width = 320;
+        o.height = 180;
+        EXPECT_EQ(run(o), 0);
+        EXPECT_EQ(eng::Jobs::threaded(), c.threaded);
+        EXPECT_STREQ(eng::Jobs::choice(), c.choice);
+        std::ifstream in(dir / "end.json");
+        nlohmann::json dump = nlohmann::json::parse(in);
+        dump.erase("log");
+        if (firstDump.empty()) firstDump = dump.dump();
+        EXPECT_EQ(dump.dump(), firstDump) << "the same run";
+    }
+    ::unsetenv("PP_NO_THREADS");
+    eng::Jobs::useDefault();
     std::filesystem::remove_all(dir);
 }
 

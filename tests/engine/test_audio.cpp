@@ -14,6 +14,7 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/StateDump.h"
@@ -256,6 +257,64 @@ TEST_F(AudioTest, AClipNotRenderedYetStartsWhenReadyAndOnlyIfStillWanted) {
     run(0.5f);
     EXPECT_EQ(voices.size(), 1u);  // stopped before it was ready: never heard
     EXPECT_EQ(audio().played().size(), 3u);
+}
+
+// A recipe the worker has rendered is ready for the frames: its voice starts without anyone else
+// asking for its samples.
+TEST_F(AudioTest, ARecipeRenderedByTheWorkerStartsItsVoice) {
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    auto tune = unrenderedClip("tune", 0.5f);
+    makeSource("Tune", tune, true)->play();
+    for (int frame = 0; frame < 600 && voices.empty(); ++frame) {
+        run(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker's turn
+    }
+    ASSERT_EQ(voices.size(), 1u) << "the voice started once the worker was done";
+    EXPECT_EQ(voices.begin()->second.clip, "tune");
+    EXPECT_TRUE(tune->rendered());
+}
+
+// Without worker threads (the browser) recipes are rendered on the game's thread at the start of
+// the frames, within the frame's budget: never where a play asks for them, a frame's first always
+// (so the queue drains), the next only if it fits. Each clip's voice starts on the frame its recipe
+// is rendered.
+TEST_F(AudioTest, WithoutWorkerThreadsRecipesRenderInTheFramesAndTheirVoicesStart) {
+    struct Restore {
+        ~Restore() {
+            Jobs::setThreaded(true);
+            Jobs::setFrameBudgetMs(Jobs::kFrameBudgetMs);
+        }
+    } restore;
+    Jobs::setThreaded(false);
+    audio().setOutput(std::make_unique<RecordingOutput>(&voices));
+    run(kFrame);
+    Jobs::setFrameBudgetMs(1e-6);  // every recipe more than a frame allows: one a frame
+    Jobs::resetStats();
+    const char* names[] = {"first", "second", "third"};
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const char* n : names) {
+        clips.push_back(unrenderedClip(n, 0.5f));
+        makeSource(n, clips.back())->play();
+    }
+    for (auto& c : clips) EXPECT_FALSE(c->rendered()) << "not rendered where it is asked for";
+    for (size_t frame = 0; frame < clips.size(); ++frame) {
+        run(kFrame);
+        SCOPED_TRACE(frame);
+        for (size_t k = 0; k < clips.size(); ++k) EXPECT_EQ(clips[k]->rendered(), k <= frame) << names[k];
+        ASSERT_EQ(voices.size(), frame + 1);
+        EXPECT_EQ(voices.rbegin()->second.clip, names[frame]);
+    }
+    EXPECT_EQ(Jobs::stats().slices, 3);
+    EXPECT_EQ(Jobs::stats().frames, 3);
+
+    // With the whole budget, a frame renders what it can of the queue (these are short).
+    Jobs::setFrameBudgetMs(Jobs::kFrameBudgetMs);
+    auto a = unrenderedClip("a", 0.2f), b = unrenderedClip("b", 0.2f);
+    makeSource("A", a)->play();
+    makeSource("B", b)->play();
+    run(kFrame);
+    EXPECT_TRUE(a->rendered() && b->rendered());
+    EXPECT_EQ(voices.size(), 5u);
 }
 
 // A one-shot starts once ready if that is soon enough after it was asked, else it is dropped; its
@@ -631,6 +690,37 @@ TEST(AudioMixer, NoSoundDeviceFallsBackWithOneLogLine) {
     engine.run(0.2f, kFrame);
     EXPECT_FALSE(src->isPlaying());
     EXPECT_FALSE(audio->played().empty());
+}
+
+// Without a device the sound library's own complaints (ALSA writes a line per step of its search
+// to stderr) stay out of sight: the game's one line says it.
+TEST(AudioMixer, ADeviceThatCannotBeOpenedLeavesOnlyTheGamesOwnLine) {
+    EnvGuard env;
+    env.set("SDL_AUDIODRIVER", "alsa");
+    env.set("AUDIODEV", "no_such_pcm_device");
+    AudioSystem::setBackendPreference(AudioSystem::Backend::Mixer);
+    Log::clear();
+    fs::path errFile = fs::temp_directory_path() / ("pp_audio_stderr_" + std::to_string(::getpid()));
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    FILE* capture = std::fopen(errFile.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    ::dup2(::fileno(capture), 2);
+    {
+        Engine engine;
+        engine.step(kFrame);
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(capture);
+    std::ifstream in(errFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(errFile);
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+    int lines = 0;
+    for (auto& l : Log::lines()) lines += l.find("audio: no sound device") != std::string::npos;
+    EXPECT_EQ(lines, 1);
 }
 
 // A recipe clip: checked and timed at load, rendered once, on first use or on a worker, and the

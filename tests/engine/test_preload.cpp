@@ -288,6 +288,8 @@ TEST_F(PreloadTest, ASpriteThatCannotBeDrawnDoesNotStopTheLoad) {
     frame();
     frame();
     EXPECT_TRUE(Log::contains("sprite \"toy\"")) << "the missing picture is reported by name";
+    EXPECT_TRUE(Log::contains("swap.svg cannot be drawn: the file cannot be read: not XML (line 1: "))
+        << "made ahead on a worker, the broken one says what is wrong with it";
 
     // A scene that names a sprite with no file at all fails to load as before, and the next load works.
     writeContent("scenes/Bad.json", R"({"objects": [{"name": "X", "components": [{"type": "SpriteRenderer", "sprite": "nowhere"}]}]})");

@@ -2,9 +2,13 @@
 // sprite files and screenshots. The fixture sees 20 x 10 world units at 10 pixels per unit.
 #include <SDL_image.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "RenderTestUtil.h"
 #include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/SvgSized.h"
 
 using namespace eng;
 using namespace rtest;
@@ -440,4 +444,59 @@ TEST_F(RenderTest, RegisteredFieldsAndDumpExtras) {
     EXPECT_EQ(d["order"], 7);
     EXPECT_EQ(d["sprite"], "Box");
     EXPECT_FLOAT_EQ(d["color"][3].get<float>(), 0.5f);
+}
+
+// A picture whose <svg> tag is whole but whose body is not XML says it cannot be read, once, as
+// every broken picture does, and draws nothing; an SVG the library cannot make into a picture
+// leaves nothing of its failed read behind (the sanitizer's leak check sees to that).
+TEST_F(RenderTest, ABrokenSvgBodySaysItCannotBeReadAndAFailedReadLeavesNothingBehind) {
+    const char* broken[] = {
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"> <<<&&& not xml)",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect x="1" y="1" width="9" height="9" fill="#f00"></svg>)",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect x=1 y="1"/></svg>)",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">\x01\x02\xff\xfe PK",
+    };
+    int i = 0;
+    for (const char* text : broken) {
+        SCOPED_TRACE(text);
+        std::string name = "broken" + std::to_string(i++);
+        writeContent("sprites/" + name + ".svg", text);
+        Log::clear();
+        auto sprite = Assets::get<Sprite>(name);
+        ASSERT_TRUE(sprite);  // its size is there: the item keeps its place
+        auto* r = GameObject::create(name)->addComponent<SpriteRenderer>();
+        r->sprite = sprite;
+        Graphics::renderFrame();
+        Graphics::renderFrame();
+        int said = 0;
+        for (auto& l : Log::lines()) said += l.find(name + ".svg cannot be drawn: the file cannot be read: not XML (line 1: ") != std::string::npos;
+        EXPECT_EQ(said, 1);
+        GameObject::destroy(&r->gameObject());
+    }
+    // Well-formed, but no picture: no size anywhere and nothing drawn.
+    for (const char* text : {"<svg/>", R"(<svg width="50%"></svg>)", "<notsvg/>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(svg::loadSvgAsIs(text), nullptr);
+        EXPECT_EQ(svg::loadSvg(text, 10, 10), nullptr);
+    }
+    // A whole one reads as before.
+    SDL_Surface* ok = svg::loadSvg(R"(<?xml version="1.0"?><!-- a square --><svg width="4" height="4"><rect width="4" height="4" fill="#f00"/></svg>)", 8, 8);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->w, 8);
+    SDL_FreeSurface(ok);
+}
+
+// Every picture of the game reads as well-formed SVG.
+TEST(ContentSprites, EveryPictureOfTheGameReads) {
+    int n = 0;
+    for (auto& f : std::filesystem::recursive_directory_iterator(PP_SOURCE_DIR "/content/sprites")) {
+        if (f.path().extension() != ".svg") continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SDL_Surface* s = svg::loadSvg(text, 16, 16);
+        EXPECT_NE(s, nullptr) << f.path() << ": " << SDL_GetError();
+        if (s) SDL_FreeSurface(s);
+        ++n;
+    }
+    EXPECT_GT(n, 100);
 }

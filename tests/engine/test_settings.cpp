@@ -149,10 +149,6 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideReportedOnceAndTheGameStartsWithDefa
         "",                                      // empty
         "[1, 2, 3]",                             // not an object
         "{\"ints\": 5}",                         // a section that is not an object
-        "{\"ints\": {\"Volume\": \"on\"}}",      // a value of the wrong kind
-        "{\"ints\": {\"Volume\": 1.5}}",         // not a whole number
-        "{\"ints\": {\"V\": 99999999999}}",      // out of range
-        "{\"strings\": {\"Privacy\": 1}}",
     };
     for (const char* text : corrupt) {
         fs::remove(dir / "settings.json.corrupt");
@@ -170,6 +166,45 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideReportedOnceAndTheGameStartsWithDefa
         Log::clear();
         EXPECT_EQ(Settings(dir).getInt("Volume"), 1) << text;
         EXPECT_EQ(logLinesWith("unreadable"), 0);
+        fs::remove(file());
+    }
+}
+
+// One value of the wrong kind costs only that value: the privacy answer, the gate and the sound
+// choices beside it are kept, the damaged file is kept aside, and a clean file follows.
+TEST_F(SettingsTest, AValueOfTheWrongKindIsDroppedAloneWithAWarningNamingItAndTheFile) {
+    struct Case {
+        const char* bad;    // the damaged entry, inside the file below
+        const char* field;  // how the warning names it
+    };
+    const Case cases[] = {
+        {"\"ints\": {\"Music\": \"x\", \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": 1.5, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": 99999999999, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Music\": null, \"Volume\": 0, \"Privacy\": 1}", "ints.Music (expected a whole number)"},
+        {"\"ints\": {\"Volume\": 0, \"Privacy\": 1}, \"floats\": {\"Music\": \"1\"}", "floats.Music (expected a number)"},
+        {"\"ints\": {\"Volume\": 0, \"Privacy\": 1}, \"strings\": {\"Music\": 1}", "strings.Music (expected a string)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        fs::remove(dir / "settings.json.corrupt");
+        Log::clear();
+        std::string text = std::string("{\"format\": 1, ") + c.bad + "}";
+        std::ofstream(file(), std::ios::binary) << text;
+        Settings s(dir);
+        EXPECT_FALSE(s.hasKey("Music"));
+        EXPECT_EQ(s.getInt("Volume", 7), 0);
+        EXPECT_EQ(s.getInt("Privacy"), 1);
+        EXPECT_EQ(logLinesWith(file().string() + ": " + c.field), 1);
+        EXPECT_EQ(logLinesWith("unreadable"), 0);
+        EXPECT_EQ(readAll(dir / "settings.json.corrupt"), text);  // kept aside as it was
+        EXPECT_TRUE(s.hasUnsavedChanges());                        // a clean file follows soon
+        ASSERT_TRUE(s.save());
+        Log::clear();
+        Settings again(dir);
+        EXPECT_EQ(again.getInt("Privacy"), 1);
+        EXPECT_EQ(again.getInt("Volume", 7), 0);
+        EXPECT_TRUE(Log::lines().empty());
         fs::remove(file());
     }
 }
@@ -310,6 +345,50 @@ TEST(Device, OnlyWebAndStoreAddressesAreHandedToTheDesktop) {
     Device::desktopOpener("file:///etc/passwd");
     EXPECT_TRUE(Log::contains("not opened"));
     Device::reset();
+}
+
+// An address the desktop could not open (no opener, or one that ends in an error) says so once in
+// the log, in the game's words; the opener's own output stays off the game's.
+TEST(Device, ADesktopOpenThatFailsIsLoggedOnce) {
+    fs::path bin = fs::temp_directory_path() / ("pp_opener_" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    const char* oldPath = std::getenv("PATH");
+    std::string keepPath = oldPath ? oldPath : "";
+    struct Case {
+        const char* name;
+        const char* script;  // the xdg-open found first on the PATH (null: none at all)
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no opener", nullptr, "xdg-open could not be started"},
+        {"an opener that fails", "#!/bin/sh\necho 'browser: cannot open display' >&2\nexit 4\n", "ended with status 4"},
+        {"an opener that works", "#!/bin/sh\nexit 0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bin / "xdg-open");
+        if (c.script) {
+            std::ofstream(bin / "xdg-open") << c.script;
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        ::setenv("PATH", bin.c_str(), 1);
+        Log::clear();
+        Device::desktopOpener("https://play.google.com/store/apps/details?id=com.pretendplay.game");
+        ::setenv("PATH", keepPath.c_str(), 1);
+        for (int i = 0; i < 500 && Device::openersRunning() > 0; ++i) {  // the opener ends on its own time
+            Device::collectOpeners();
+            ::usleep(10000);
+        }
+        EXPECT_EQ(Device::openersRunning(), 0u);
+        for (int i = 0; i < 5; ++i) Device::collectOpeners();
+        if (c.says) {
+            EXPECT_EQ(logLinesWith("open URL: the desktop could not open https://play.google.com/store/apps/details?id="), 1);
+            EXPECT_EQ(logLinesWith(c.says), 1);
+        } else {
+            EXPECT_TRUE(Log::lines().empty());
+        }
+    }
+    fs::remove_all(bin);
 }
 
 TEST_F(SettingsTest, GoingToTheBackgroundWritesTheStoredSettingsAtOnce) {

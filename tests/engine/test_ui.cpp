@@ -94,14 +94,19 @@ TEST(CanvasScale, BlendsWidthAndHeightRatios) {
     struct Case {
         int w, h;
         float match, scale;
+        bool fitWidth = false;
     };
     const Case cases[] = {{1280, 720, 0.5f, 1},         {2560, 1440, 0.5f, 2},      {1024, 768, 0, 0.8f},
-                          {1024, 768, 1, 768.f / 720},   {1024, 768, 0.5f, std::sqrt(0.8f * 768.f / 720)}};
+                          {1024, 768, 1, 768.f / 720},   {1024, 768, 0.5f, std::sqrt(0.8f * 768.f / 720)},
+                          // Kept no wider than the screen: an upright phone shrinks to its width;
+                          // a wide one keeps the blend, which fits already.
+                          {720, 1280, 0.5f, 720.f / 1280, true}, {2400, 1080, 0.5f, std::sqrt(1.875f * 1.5f), true}};
     Engine e;
     auto* c = GameObject::create("C")->addComponent<Canvas>();
     for (const Case& k : cases) {
         Screen::setSize(k.w, k.h);
         c->matchWidthOrHeight = k.match;
+        c->fitWidth = k.fitWidth;
         EXPECT_NEAR(c->scaleFactor(), k.scale, 1e-4) << k.w << "x" << k.h << " match " << k.match;
         EXPECT_NEAR(c->size().x * c->scaleFactor(), float(k.w), 1e-2);
     }

@@ -1,6 +1,8 @@
 // Advertising on the offline networks, driven by their scripted fill: the interstitial rotation
 // and its fallback, banners, the interstitial that a scene shows when one is due, rewarded videos
 // that unlock items, and the screen held while an ad is open.
+#include <cmath>
+
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/OfflineAds.h"
@@ -20,6 +22,7 @@ struct Ads : ::testing::Test {
     void SetUp() override {
         eng::Settings::shared().deleteAll();
         eng::Settings::shared().setInt("AdLaunches", 5);  // not the first launch
+        eng::Settings::shared().setInt("Privacy", 1);     // the privacy notice answered
         w = std::make_unique<gw::World>();
         eng::Device::setInternetReachable(true);
     }
@@ -31,6 +34,11 @@ struct Ads : ::testing::Test {
         if (!secondary.empty()) eng::Settings::shared().setString("AdFillSecondary", secondary);
         ads = eng::GameObject::create("Ads")->addComponent<MobAdsNetwork>();
         w->frames(4);  // wake, first run, initialisation, loads
+    }
+    // Play goes on for `s` seconds of game time (in whole-second frames: the clock, not the room,
+    // is what counts here).
+    void play(float s) {
+        for (int i = 0; i < int(std::ceil(s)); ++i) w->engine.step(1.f);
     }
     static eng::GameObject* card() { return eng::GameObject::find("AdCard"); }
     void closeCard() {
@@ -69,6 +77,7 @@ TEST_F(Ads, RotationShowsTheFirstReadySlotAndOnlySlotOneClearsTheDueFlag) {
     EXPECT_FALSE(ads->adOpen());
 
     GameManager::showAds = true;
+    play(MobAdsNetwork::kInterstitialGap);
     ads->ShowInterstitial();  // slot 2
     w->frames(1);
     EXPECT_FALSE(ads->slotReady(2));
@@ -76,12 +85,50 @@ TEST_F(Ads, RotationShowsTheFirstReadySlotAndOnlySlotOneClearsTheDueFlag) {
     closeCard();
     EXPECT_TRUE(GameManager::showAds);  // slot 2 leaves the flag set
 
+    play(MobAdsNetwork::kInterstitialGap);
     ads->ShowInterstitial();  // slots 1 and 2 empty: slot 3, nothing requested
     w->frames(1);
     EXPECT_NE(card(), nullptr);
     EXPECT_FALSE(ads->slotReady(3));
     closeCard();
     EXPECT_TRUE(GameManager::showAds);
+}
+
+// Full-screen adverts come sparingly: after one, the next waits for kInterstitialGap seconds of
+// play. Time under a paused game or with an advert open is no play.
+TEST_F(Ads, AnInterstitialWaitsForThreeMinutesOfPlayAfterTheLastOne) {
+    start();
+    ASSERT_EQ(MobAdsNetwork::kInterstitialGap, 180.f);
+    auto shows = [&] {
+        ads->ShowInterstitial();
+        w->frames(1);
+        bool shown = card() != nullptr;
+        if (shown) closeCard();
+        return shown;
+    };
+    ASSERT_TRUE(ads->interstitialReady());
+    EXPECT_TRUE(shows());  // the first of the run
+    EXPECT_FALSE(ads->interstitialReady());
+    EXPECT_FALSE(shows());  // straight after: never two without play between them
+    play(MobAdsNetwork::kInterstitialGap - 2);
+    EXPECT_FALSE(shows());
+    eng::Time::setTimeScale(0);  // a popup holds the game: the clock of play stands
+    play(600);
+    eng::Time::setTimeScale(1);
+    EXPECT_FALSE(shows());
+    play(3);
+    EXPECT_TRUE(shows());
+
+    // An advert left open for long is no play either; the rotation goes on where it was.
+    ads->ShowRewardedAd([] {}, [] {});
+    w->frames(1);
+    ASSERT_NE(card(), nullptr);
+    play(MobAdsNetwork::kInterstitialGap + 10);
+    closeCard();
+    play(MobAdsNetwork::kInterstitialGap - 20);
+    EXPECT_FALSE(shows());
+    play(20);
+    EXPECT_TRUE(shows());
 }
 
 TEST_F(Ads, NoPrimarySlotReadyFallsBackToTheSecondaryNetworkAndRequestsTheSlotsAgain) {

@@ -101,9 +101,10 @@ TEST_F(Pan, PopupAndUiPressesDoNotMoveTheCamera) {
 // is above 10.24 (going down), or the last one below it (going up), computed in double. Where the
 // target falls exactly on the grid, the walk's float steps decide which side it lands on, so the
 // shapes below keep off such ties except for the 16:9 case from 5, whose walk is pinned at 2.89.
-// A screen wider than 16:9 is fitted by its height instead: 5.76, what 16:9 shows of the rooms.
-double closedFormFit(double start, double screenAspect) {
-    const double aspect = std::min(screenAspect, 16.0 / 9.0);
+// Every other shape is fitted by its height instead: 5.76, what 16:9 shows of the rooms, so the
+// walk is the one a 16:9 screen makes whatever the shape.
+double closedFormFit(double start, double /*screenAspect*/) {
+    const double aspect = 16.0 / 9.0;
     auto width = [aspect](double s) { return 2 * s * aspect; };
     double target = 10.24;
     if (width(start) > target) {
@@ -186,14 +187,17 @@ TEST(FitOnce, AnotherScreenShapeIsFittedAgainAndStoredForItsShape) {
         FitWorld f(720, 1280);
         f.w.begin();
         portrait = f.w.cam->orthographicSize;
-        EXPECT_NEAR(f.w.cam->visibleRect().w, 10.24f, 0.04f);  // one 0.01 step of the size
+        // Upright, the room's height fills the screen (a strip of the room, panned sideways).
+        EXPECT_NEAR(f.w.cam->visibleRect().h, 5.76f, 0.03f);  // one 0.01 step of the size
+        EXPECT_NEAR(eng::Settings::shared().getFloat("CameraSizeShape"), 720.f / 1280.f, 1e-4);
     }
     {
-        FitWorld f(1280, 720);  // the same store, now landscape: the room fills the screen again
+        FitWorld f(1280, 720);  // the same store, now landscape: fitted for this shape
         f.w.begin();
         EXPECT_NEAR(f.w.cam->visibleRect().w, 10.24f, 0.04f);  // one 0.01 step of the size
-        EXPECT_LT(f.w.cam->orthographicSize, portrait / 2);
+        EXPECT_NEAR(f.w.cam->orthographicSize, portrait, 0.011f);
         EXPECT_FLOAT_EQ(eng::Settings::shared().getFloat("CameraSize"), f.w.cam->orthographicSize);
+        EXPECT_NEAR(eng::Settings::shared().getFloat("CameraSizeShape"), 1280.f / 720.f, 1e-4);
     }
     eng::Settings::shared().deleteAll();
 }

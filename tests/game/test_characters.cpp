@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/core/Claims.h"
+#include "game/characters/CharacterLife.h"
 #include "game/characters/CharacterManager.h"
 #include "game/props/AttacherObjects.h"
 #include "game/props/ClothAttacherObjects.h"
@@ -189,19 +190,24 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_NEAR(h, 1.7f, 1e-3);
     EXPECT_NEAR(bar->cameraClosedY(), 0.f, 1e-4);
 
+    const float closedSize = cam()->orthographicSize;
     tapButton();
     seconds(0.4f);  // halfway: the camera is on its way down, the pan held, touches ignored
     float midY = cam()->transform().position().y;
     EXPECT_LT(midY, -0.1f);
-    EXPECT_GT(midY, -h + 0.1f);
+    EXPECT_GT(midY, -h / 2 + 0.1f);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
     EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->ignoresTouches());
-    EXPECT_NEAR(cam()->transform().position().y, -h, 1e-3);
-    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h, 1e-3);
+    // The view has grown by the bar's height below the room: the camera lowered by half of it and
+    // widened by the other half, so the room's top edge is where it was; the bar, riding with the
+    // camera, stands where it stood in the world, now in view under the floor.
+    EXPECT_NEAR(cam()->transform().position().y, -h / 2, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize + h / 2, 1e-3);
+    EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h / 2, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
     EXPECT_TRUE(mia->isAllowToDrag);
     EXPECT_TRUE(mia->getComponent<eng::BoxCollider2D>()->enabled());
@@ -214,6 +220,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->gameObject().activeSelf());
     EXPECT_NEAR(cam()->transform().position().y, 0.f, 1e-3);
+    EXPECT_NEAR(cam()->orthographicSize, closedSize, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.1f, 1e-4);
     EXPECT_FALSE(mia->isAllowToDrag);
     EXPECT_FALSE(CameraController::stop);
@@ -231,9 +238,9 @@ TEST_F(Characters, BarScrollsWithTheFingerWithinItsLimitsAndLeavesTheCameraAlone
     ASSERT_EQ(occupantName(5), "-");
     carryFrom(empty(), empty() + eng::Vec3{0.5f, 0, 0}, 0.1f, 3);
     EXPECT_NEAR(bar->transform().localPosition().x, 0.5f, 0.02f);
-    carryFrom(empty(), empty() + eng::Vec3{2.0f, 0, 0}, 0.1f, 4);
+    carryFrom(empty(), empty() + eng::Vec3{3.5f, 0, 0}, 0.1f, 4);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMax(), 1e-3);
-    carryFrom(empty(), empty() + eng::Vec3{-4.5f, 0, 0}, 0.1f, 6);
+    carryFrom(empty(), empty() + eng::Vec3{-7.5f, 0, 0}, 0.1f, 6);
     EXPECT_NEAR(bar->transform().localPosition().x, bar->scrollMin(), 1e-3);
     EXPECT_FLOAT_EQ(cam()->transform().position().x, camX);
     EXPECT_TRUE(noClaimLeft());
@@ -270,9 +277,12 @@ TEST_F(Characters, PickedOutOfTheBarItSpeaksGrowsAndIsDrawnOnTheDragLayer) {
     ASSERT_EQ(ItemMover::selectedItem.get(), &mia->gameObject());
     ASSERT_EQ(effects().size(), 1u);
     EXPECT_EQ(effects()[0].rfind("voice_mia_", 0), 0u) << effects()[0];
-    EXPECT_NEAR(mia->transform().localScale().x, 1.f, 1e-4);  // its own size, no longer the bar's 0.8
+    // Its own size, no longer the bar's 0.8, lifted a little while it is carried.
+    EXPECT_NEAR(mia->transform().localScale().x, ItemMover::instance->liftScale, 1e-4);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Drag_Layer"});
     EXPECT_TRUE(mia->pickedFromBar());
+    frames(1);
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());  // glad to come out
     eng::Input::touchMove(0, screenOf({-12.2f, -1.9f, 0}));
     frames(1);
     eng::Input::touchUp(0);
@@ -483,7 +493,7 @@ TEST_F(Characters, WhatIsLetGoWhileTheBarIsOutStillShowsOnceItIsPutAway) {
     // child still sees them once the bar has gone again.
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     carryCharacter(mia, {-9.0f, bottomWithBarAway - 0.06f, 0});
     Interactable* mug = item("Mug");
     carryItem(mug, {-11.0f, bottomWithBarAway - 0.16f, 0});
@@ -507,7 +517,7 @@ TEST_F(Characters, ASecondPressRightAfterALetGoDoesNotCarryTheLetGoThingOn) {
     openBar();
     Interactable* mug = item("Mug");
     eng::Vec3 from = mug->transform().position() + eng::Vec3{0, 0.05f, 0};
-    float bottomWithBarAway = bar->cameraClosedY() - cam()->orthographicSize;
+    float bottomWithBarAway = bar->cameraClosedY() - CharacterBarController::RestingCameraSize();
     eng::Vec3 to{-11.0f, bottomWithBarAway - 0.1f, 0};
     eng::Input::touchDown(0, screenOf(from));
     frames(1);
@@ -628,8 +638,10 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     seconds(0.3f);
     EXPECT_NEAR(eng::Vec3::distance(mia->transform().position(), seat->position()), 0.f, 1e-3);
     EXPECT_FALSE(ItemMover::stop);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
-    EXPECT_EQ(mia->animationNameOnEnable(), "Sit");
+    // On the bed it lies down, pleased.
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
+    EXPECT_TRUE(mia->getComponent<CharacterLife>()->looksPleased());
+    EXPECT_EQ(mia->animationNameOnEnable(), "Lie");
     EXPECT_TRUE(handsOff(mia));
     EXPECT_EQ(gw::World::orders(mia->gameObject())[0], 7);  // the bed spot's drawing order
 
@@ -645,6 +657,63 @@ TEST_F(Characters, SeatedOnTheBedItSitsAndItsHandsTakeNothingUntilItStandsAgain)
     EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Idle");
     carryItem(mug, handPos(mia, 0));
     EXPECT_EQ(mia->heldItem(0), mug);
+    EXPECT_TRUE(noClaimLeft());
+}
+
+TEST_F(Characters, OutOfTheBarItBlinksNowAndThen) {
+    openBar();
+    CharacterManager* leo = takeOut("Leo", -7.6f);
+    eng::GameObject* shut = leo->getComponent<CharacterLife>()->blinkFace.get();
+    ASSERT_NE(shut, nullptr);
+    int blinks = 0;
+    bool was = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        frames(1);
+        if (shut->activeSelf() && !was) ++blinks;
+        was = shut->activeSelf();
+    }
+    EXPECT_GE(blinks, 2);
+    EXPECT_LE(blinks, 8);
+    EXPECT_FALSE(leo->getComponent<CharacterLife>()->looksPleased());
+}
+
+// Food in a hand is eaten: a few bites, and then the apple is back where it started, whole, and
+// can be taken again; an instrument is played and stays in the hand.
+TEST_F(Characters, AnAppleInAHandIsEatenAndIsBackWhereItStartedNothingLost) {
+    openBar();
+    CharacterManager* mia = takeOut("Mia", -7.4f);
+    lookAt(-6.f);  // Mia, the apple and the guitar on the screen
+    frames(1);
+    auto* life = mia->getComponent<CharacterLife>();
+    ASSERT_NE(life, nullptr);
+    Interactable* apple = item("Room/Apple");
+    ASSERT_NE(apple, nullptr);
+    eng::Transform* home = apple->transform().parent();
+    const eng::Vec3 start = apple->transform().localPosition();
+    carryItem(apple, handPos(mia, 0), 0.4f);
+    ASSERT_EQ(mia->heldItem(0), apple);
+    seconds(0.9f);  // the arm is up and the first bites are taken
+    EXPECT_LT(apple->transform().localScale().x, apple->originalScale.x * 0.95f) << "no bite";
+    EXPECT_TRUE(life->looksPleased());
+    seconds(1.5f);
+    EXPECT_EQ(life->used(), 1);
+    EXPECT_EQ(mia->heldItem(0), nullptr);
+    EXPECT_EQ(apple->transform().parent(), home);
+    EXPECT_NEAR(eng::Vec3::distance(apple->transform().localPosition(), start), 0.f, 1e-3);
+    EXPECT_NEAR(apple->transform().localScale().x, apple->originalScale.x, 1e-3);
+    EXPECT_TRUE(apple->gameObject().activeInHierarchy());
+    EXPECT_TRUE(apple->isAllowToDrag);
+    EXPECT_EQ(armState(mia, 0), "ArmLRest");
+    EXPECT_TRUE(noClaimLeft());
+
+    Interactable* guitar = item("Guitar");
+    carryItem(guitar, handPos(mia, 1), 0.4f);
+    ASSERT_EQ(mia->heldItem(1), guitar);
+    const float upright = guitar->transform().localEulerAngles().z;
+    seconds(2.5f);
+    EXPECT_EQ(life->used(), 2);
+    EXPECT_EQ(mia->heldItem(1), guitar);  // played, and still held
+    EXPECT_NEAR(guitar->transform().localEulerAngles().z, upright, 1e-2);
     EXPECT_TRUE(noClaimLeft());
 }
 
@@ -711,12 +780,12 @@ TEST_F(Characters, ReEnabledOutsideTheBarItShowsItsAnimationAgain) {
     openBar();
     CharacterManager* mia = takeOut("Mia", -7.6f);
     carryCharacter(mia, obj("CharacterSeats/BedSpot/Point0")->transform().position());
-    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    ASSERT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
     mia->gameObject().setActive(false);
     frames(1);
     mia->gameObject().setActive(true);
     frames(1);
-    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Sit");
+    EXPECT_EQ(mia->getComponent<eng::Animator>()->currentState(), "Lie");
 }
 
 // ---------------- clothes ----------------
@@ -800,6 +869,47 @@ TEST_F(Characters, ClothesIgnoreACharacterThatMayNotChangeOrStandsInTheBar) {
     EXPECT_GE(blue->transform().position().y, CharacterBarController::LowestRestingY() - 1e-3);
     EXPECT_TRUE(blue->isFolded());
     EXPECT_TRUE(noClaimLeft());
+}
+
+// Let go on the sliver of floor that only the open bar uncovers, a dress (which hangs from its
+// origin at the top) and a character (which stands on its feet) come down with their whole
+// picture in the view the child has once the bar is put away, as items do.
+TEST_F(Characters, ClothesAndCharactersLetGoLowKeepTheirWholePictureInViewOnceTheBarCloses) {
+    struct Case {
+        const char* name;
+        bool character;
+    };
+    for (Case c : {Case{"YellowDress", false}, Case{"Mia", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (HasFatalFailure()) return;
+        pan(1100, 100);
+        pan(1100, 300);  // the clothes shelf in view
+        openBar();
+        float barTop = bar->myBarRenderer->bounds().max.y;
+        float lowY = CharacterBarController::LowestRestingY();
+        ASSERT_LT(barTop + 0.1f, lowY) << "the open bar uncovers a strip of floor";
+        eng::GameObject* thing = nullptr;
+        if (c.character) {
+            CharacterManager* who = character(c.name);
+            carryCharacter(who, {cam()->transform().position().x, -2.4f, 0});
+            thing = &who->gameObject();
+            carryCharacter(who, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        } else {
+            Interactable* dress = item(c.name);
+            thing = &dress->gameObject();
+            carryItem(dress, {cam()->transform().position().x + 0.5f, barTop + 0.08f, 0});
+        }
+        ASSERT_EQ(thing->transform().parent(), &obj("Room")->transform());
+        tapButton();
+        seconds(0.9f);
+        ASSERT_FALSE(bar->isCharacterPanelOpen);
+        eng::Rect view = cam()->visibleRect();
+        eng::Bounds2D drawn = ItemMover::ownPictureBounds(*thing);
+        EXPECT_GE(drawn.min.y, view.y - 1e-3f) << "its picture reaches " << drawn.min.y << ", the view " << view.y;
+        EXPECT_TRUE(noClaimLeft());
+        TearDown();
+    }
 }
 
 TEST_F(Characters, ClothesLieFoldedOnTheirFoldingAreasAndUnfoldedOnOthers) {
@@ -899,6 +1009,7 @@ TEST_F(Characters, TheThreadFollowsTheBalloonAndIsLiftedWhenPressed) {
     seconds(0.35f);
     EXPECT_NEAR(eng::Vec3::distance(balloon->transform().localPosition(), home), 0.f, 1e-3);
     EXPECT_TRUE(noClaimLeft());
+    seconds(0.2f);  // the little wobble of a refused placing is over
     EXPECT_NEAR(eng::Vec3::distance(line->getPosition(1), end()), 0.f, 1e-4);
 }
 
@@ -919,9 +1030,9 @@ TEST_F(Characters, ABalloonEnabledAgainDrawsOneThreadNotTwo) {
 TEST_F(Characters, ABalloonGivenToACharacterKeepsItsThreadToTheHook) {
     openBar();
     CharacterManager* pip = takeOut("Pip", -9.0f);
-    pan(900, 300);
+    lookAt(-5.04f);
     carryCharacter(pip, {-1.0f, -2.4f, 0});
-    pan(1100, 300);  // the balloon well clear of the settings button
+    lookAt(1.38f);  // the balloon well clear of the settings button
     auto* balloon = obj("BalloonOnString/StarBalloon")->getComponent<AttacherObjects>();
     ASSERT_FALSE(pip->isInCharacterBar);
     eng::Ref<eng::Transform> stringEnd = &obj("BalloonOnString/StarBalloon/StringEnd")->transform();
@@ -1029,7 +1140,7 @@ TEST(CharacterBarSetUp, ScrollingOffWidensTheBarAndMissingPartsAreSkipped) {
     bar->PanelButtonFunction();
     w.seconds(0.9f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
-    EXPECT_NEAR(w.cam->transform().position().y, -1.f, 1e-3);
+    EXPECT_NEAR(w.cam->transform().position().y, -0.5f, 1e-3);  // half the bar's height; the view grew by the rest
     float viewWidth = 2 * w.cam->orthographicSize * 1280.f / 720.f;
     EXPECT_NEAR(bar->myBarRenderer->bounds().size().x, viewWidth, 1e-3);
     bar->PanelButtonFunction();

@@ -60,7 +60,7 @@ TEST_F(Mover, PickUpClaimsTheTouchDetachesAndMovesEveryActivePartToTheDragLayer)
     EXPECT_TRUE(ItemMover::stop);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_EQ(cup->transform().parent(), nullptr);
-    EXPECT_EQ(cup->transform().localScale(), cup->originalScale);
+    EXPECT_EQ(cup->transform().localScale(), cup->originalScale * w.mover->liftScale);  // lifted
     EXPECT_EQ(ItemMover::previousPosition, (eng::Vec3{1, 1, 0}));
     EXPECT_EQ(downs, 1);
     EXPECT_FALSE(cup->ChildOfPAO);
@@ -207,8 +207,8 @@ TEST_F(Mover, ScaleFollowsTheHeightWithTheDefaultSettings) {
     };
     for (Case c : {Case{1.5f, 0.4f}, Case{1, 0.4f}, Case{0, 0.4f}, Case{-0.5f, 0.55f}, Case{-1, 0.7f}, Case{-2, 1}, Case{-2.5f, 1}}) {
         w.move({0, c.y, 0});
-        EXPECT_NEAR(ball->transform().localScale().x, c.scale, 1e-4) << "y " << c.y;
-        EXPECT_NEAR(ball->transform().localScale().y, c.scale, 1e-4) << "y " << c.y;
+        EXPECT_NEAR(ball->transform().localScale().x, c.scale * w.mover->liftScale, 1e-4) << "y " << c.y;
+        EXPECT_NEAR(ball->transform().localScale().y, c.scale * w.mover->liftScale, 1e-4) << "y " << c.y;
     }
     auto* other = eng::GameObject::create("Other");
     other->transform().setPosition({0, -1.5f, 0});

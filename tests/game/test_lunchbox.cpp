@@ -401,14 +401,46 @@ TEST_F(LunchScene, NextLeavesForTheSelectionHalfASecondAfterItsClick) {
     EXPECT_EQ(eng::SceneManager::activeScene()->name(), "SelectionScene");
 }
 
+TEST_F(LunchScene, TheNextLevelIsOpenedThroughTheLoadingScreenAndANumberOutsideTheLevelsLeadsBack) {
+    struct Case {
+        int next;
+        const char* target;
+        int levelAfter;
+    };
+    for (Case c : {Case{4, "Level1", 4}, Case{99, "SelectionScene", 3}}) {
+        open(3);
+        LevelHandler::instance->NextLevel(c.next);
+        LevelHandler::instance->NextLevel(c.next);  // a second press leaves only once
+        EXPECT_TRUE(GameManager::showAds);
+        seconds(0.6f);
+        EXPECT_EQ(eng::SceneManager::activeScene()->name(), "LoadingMenu") << c.next;
+        EXPECT_EQ(*LoadingMenuScene::sceneName, c.target) << c.next;
+        EXPECT_EQ(GameManager::Instance().selectedlevelNo, c.levelAfter) << c.next;
+    }
+}
+
+TEST_F(LunchScene, AChosenStickerIsRememberedForItsLevel) {
+    open(5);
+    LunchLevel* c = controller(6);
+    ASSERT_NE(c, nullptr);
+    c->StickerActive(2);
+    EXPECT_EQ(eng::Settings::shared().getInt(LevelStickerKey(5), 0), 3);
+    c->StickerActive(0);  // the last choice is the one kept
+    EXPECT_EQ(eng::Settings::shared().getInt(LevelStickerKey(5), 0), 1);
+    EXPECT_EQ(eng::Settings::shared().getInt(LevelStickerKey(4), 0), 0);
+    eng::Settings::shared().deleteKey(LevelStickerKey(5));
+}
+
 // ---- the tray level ----
 
 struct TrayLevelScene : LunchScene {
     Level1* level() { return obj("Levels/TrayLevel")->getComponent<Level1>(); }
     Vec3 button(int t) { return obj("Levels/TrayLevel/TrayArea/TrayMain/Holder" + std::to_string(t) + "/Button")->transform().position(); }
+    // In its tray, or once collected in its tray's well of the box.
     GameObject* item(int t, int j) {
-        return obj("Levels/TrayLevel/TrayArea/TrayMain/Holder" + std::to_string(t) + "/Tray" + std::to_string(t) + "/Item" +
-                   std::to_string(j));
+        GameObject* inTray = obj("Levels/TrayLevel/TrayArea/TrayMain/Holder" + std::to_string(t) + "/Tray" + std::to_string(t) +
+                                 "/Item" + std::to_string(j));
+        return inTray ? inTray : obj("Levels/TrayLevel/Box/Place" + std::to_string(t) + "/Item" + std::to_string(j));
     }
     TraysController* tray(int t) { return level()->Trays[size_t(t)]->getComponent<TraysController>(); }
     // Slides one finger across every item of the open tray.
@@ -458,6 +490,14 @@ TEST_F(TrayLevelScene, TheLastItemSendsTheTraysAwayAndTheLidShutsOnATap) {
     }
     Level1* l = level();
     EXPECT_EQ(l->taskCount, 9);
+    seconds(0.8f);
+    // Every piece flew into its tray's well of the box, and every well is filled.
+    const eng::Bounds2D box = obj("Levels/TrayLevel/Box")->getComponent<eng::SpriteRenderer>()->bounds();
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(obj("Levels/TrayLevel/Box/Place" + std::to_string(t))->transform().childCount(), 3);
+        EXPECT_TRUE(obj("Levels/TrayLevel/Box/Fill" + std::to_string(t))->activeInHierarchy());
+        for (int j = 0; j < 3; ++j) EXPECT_TRUE(box.contains(item(t, j)->transform().position())) << t << " " << j;
+    }
     GameObject* cap = l->cap.get();
     EXPECT_FALSE(cap->getComponent<eng::Collider2D>()->enabled());
     seconds(1.05f);
@@ -470,6 +510,9 @@ TEST_F(TrayLevelScene, TheLastItemSendsTheTraysAwayAndTheLidShutsOnATap) {
     seconds(1.1f);
     EXPECT_NEAR(cap->transform().localEulerAngles().z, 0, 0.5f);
     EXPECT_TRUE(LevelHandler::instance->stickerGrid->activeSelf());
+    // The trays went away; the box keeps what was packed, under the shut lid.
+    for (int t = 0; t < 3; ++t)
+        for (int j = 0; j < 3; ++j) EXPECT_TRUE(box.contains(item(t, j)->transform().position())) << t << " " << j;
 }
 
 // ---- analytics ----

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Device.h"
+#include "engine/services/OfflineAds.h"
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
@@ -21,6 +22,7 @@
 #include "game/shell/ParentalGate.h"
 #include "game/shell/RewardedVideoScript.h"
 #include "game/shell/SafeAreaPanel.h"
+#include "game/shell/SceneFlow.h"
 #include "game/shell/SettingPopup.h"
 #include "game/shell/SplashController.h"
 #include "tests/game/FreshAppTest.h"
@@ -149,6 +151,7 @@ TEST_F(Shell, TheIndexScreenLeadsOnEvenWithoutItsBar) {
 }
 
 TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
+    store().setInt("Privacy", 1);
     open("Start");
     std::vector<bool> ads;
     for (int i = 0; i < 5; ++i) {
@@ -172,6 +175,7 @@ TEST_F(Shell, EverySecondTripThroughTheIndexScreenAnnouncesAnAdvertisement) {
 }
 
 TEST_F(Shell, TheMenuScreenRunsTwoHalvesOfTwoSecondsAndShowsTheAdPictureFromTheMiddleWhenOffline) {
+    store().setInt("Privacy", 1);
     open("MainMenu");
     GameManager::showAds = true;
     LoadingMenuScene::Go("MainMenu");
@@ -748,9 +752,44 @@ TEST_F(Shell, AGrownUpOpensTheStorePageThroughTheGateAndAChildsRandomTapsNeverDo
     if (!gate->isOpen()) click("Menu/SafeArea/RateNow");
     passGate();
     ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
-    EXPECT_EQ(eng::Device::openedUrls()[0], "market://details?id=" + eng::Device::applicationIdentifier());
+    // A desktop has no store app: the store's web page.
+    EXPECT_EQ(eng::Device::openedUrls()[0], "https://play.google.com/store/apps/details?id=" + eng::Device::applicationIdentifier());
     EXPECT_FALSE(gate->isOpen());
     EXPECT_FALSE(GameManager::Instance().ForUI);
+}
+
+// Which address the store button opens is the device's to say, by platform: the store's web page
+// on a desktop, the store app's address where there is one (a platform layer puts its own in).
+TEST_F(Shell, TheStoreButtonsOpenTheStorePageAsTheDeviceSaysItsPlatformOpensIt) {
+    store().setInt("Privacy", 1);
+    store().setInt("ParentalGate", 1);
+    const std::string id = eng::Device::applicationIdentifier();
+    struct Case {
+        const char* platform;
+        std::function<std::string(const std::string&)> maker;  // null: the default of this build
+        std::string address;
+    };
+    const Case cases[] = {
+        {"desktop", nullptr, "https://play.google.com/store/apps/details?id=" + id},
+        {"a phone with the store app", [](const std::string& app) { return "market://details?id=" + app; },
+         "market://details?id=" + id},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        eng::Device::setStorePageMaker(c.maker);
+        for (const char* where : {"Start", "MainMenu"}) {
+            SCOPED_TRACE(where);
+            eng::Device::reset();
+            eng::Device::setStorePageMaker(c.maker);
+            open(where);
+            frames(70);
+            click(std::string(where) == "Start" ? "Menu/SafeArea/RateNow" : "Menu/SafeArea/RateButton");
+            passGate();
+            ASSERT_EQ(eng::Device::openedUrls().size(), 1u);
+            EXPECT_EQ(eng::Device::openedUrls()[0], c.address);
+        }
+    }
+    eng::Device::setStorePageMaker(nullptr);
 }
 
 TEST_F(Shell, TheTitlesPrivacyPopupOpensThePrivacyPageAndTheWebsiteIsReachedByItsName) {
@@ -992,4 +1031,312 @@ TEST_F(Shell, EveryShellScreenFillsPhoneAndTabletScreensAndTheLevelButtonsFit) {
     eng::Screen::setSize(2400, 1080);
     frames(1);
     EXPECT_TRUE(covers(comp<eng::SpriteRenderer>("Backdrop")->bounds(), eng::Camera::main()->visibleRect()));
+}
+// ---------------------------------------------------------------- the back key and adverts
+
+// The robot's video in "Home": the back key answers what is in front, the "no video" note as its
+// OK button, a video card as its close button (closed early: no reward), and never the room
+// behind them. `fill` is both networks' fill; `front` what the child faces after Yes.
+void backOnTheRobotsVideo(Shell& t, const char* fill, const char* front) {
+    eng::Settings::shared().setInt("Privacy", 1);
+    eng::Settings::shared().setString("AdFill", fill);
+    eng::Settings::shared().setString("AdFillSecondary", fill);
+    eng::Device::setInternetReachable(true);
+    t.open("Home");
+    t.frames(4);  // the networks load
+    Shell::comp<VideoAdButton>("Room/Robot/UnlockRobot")->press();
+    t.click("VideoUnlockUI/Ask/Panel/Yes");
+    t.frames(2);
+    ASSERT_TRUE(Shell::shown(front));
+
+    t.backKey();
+    t.frames(4);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Home");
+    EXPECT_FALSE(Shell::shown(front));
+    EXPECT_FALSE(Shell::shown("VideoUnlockUI/Ask"));
+    EXPECT_FALSE(Shell::shown("VideoUnlockUI/Sorry"));
+    EXPECT_TRUE(Shell::shown("Room/Robot/UnlockRobot"));  // offered again
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    t.seconds(6);  // a video left running would have ended by now
+    EXPECT_NE(eng::Settings::shared().getInt("UnlockRobot"), 1);
+    EXPECT_TRUE(Shell::shown("Room/Robot/UnlockRobot"));
+
+    t.backKey();  // nothing in front now: the room's way back
+    t.frames(4);
+    EXPECT_EQ(eng::SceneManager::activeScene()->name(), "Start");
+}
+
+TEST_F(Shell, TheBackKeyAnswersTheNoVideoNoteNotTheRoom) { backOnTheRobotsVideo(*this, "never", "VideoUnlockUI/Sorry"); }
+TEST_F(Shell, TheBackKeyClosesAVideoEarlyWithoutItsReward) { backOnTheRobotsVideo(*this, "always", "AdCard"); }
+
+// An interstitial in the lunch-box menu: holding the back key never opens the exit question
+// behind the card, nor once the card has gone while the key is still held. Once its close button
+// shows, the key closes it, and only that.
+TEST_F(Shell, NoPopupOpensBehindAnAdvertAndTheKeyClosesTheCardOnceItsCloseButtonShows) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);  // not the first launch
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);  // the networks load
+    GameManager::showAds = true;
+    open("MainMenu");
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    eng::Input::backKeyEvent(true);  // held over the announcement and the card
+    seconds(2.f);
+    ASSERT_TRUE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    auto closeButton = [] {
+        eng::GameObject* card = eng::GameObject::find("AdCard");
+        eng::Transform* close = card ? card->transform().find("Close") : nullptr;
+        return close ? &close->gameObject() : nullptr;
+    };
+    ASSERT_TRUE(closeButton());
+    EXPECT_FALSE(closeButton()->activeSelf());  // not there yet
+    seconds(3.f);
+    ASSERT_TRUE(closeButton()->activeSelf());
+    eng::Rect r;
+    ASSERT_TRUE(eng::Ui::screenRectOf(*closeButton(), r));
+    tapAt({r.x + r.w / 2, r.y + r.h / 2});
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    eng::Input::backKeyEvent(false);
+    frames(3);
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_FALSE(GameManager::Instance().ForUI);
+
+    // The next card: the key does nothing before the close button shows, then closes it.
+    GameManager::showAds = true;
+    seconds(MobAdsNetwork::kInterstitialGap);
+    MobAdsNetwork::instance->ShowInterstitial();
+    frames(2);
+    ASSERT_TRUE(obj("AdCard"));
+    backKey();
+    frames(2);
+    EXPECT_TRUE(obj("AdCard"));
+    seconds(3.f);
+    backKey();
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(shown("MenuPopups/ExitPopBg"));
+    EXPECT_EQ(scene(), "MainMenu");
+
+    eng::Input::backKeyEvent(true);  // a new press, nothing in front: the question
+    frames(2);
+    eng::Input::backKeyEvent(false);
+    frames(1);
+    EXPECT_TRUE(shown("MenuPopups/ExitPopBg"));
+}
+
+// A second press that the device reports while the room's last frame runs (a slow frame: the
+// next scene being put in place), as a child's quick second press comes.
+struct SecondPressWhileLeaving : eng::Component {
+    int leavingFrames = 0;
+    void update() override {
+        if (!SceneFlow::Leaving() || ++leavingFrames != 2) return;
+        eng::Input::backKeyEvent(true);
+        eng::Input::backKeyEvent(false);
+    }
+};
+
+// Two quick presses in a room: the first leads to the title, the second arrived while the room was
+// leaving and is spent, so the title does not ask to leave the game.
+TEST_F(Shell, ASecondQuickBackPressWhileTheRoomLeavesIsSpent) {
+    struct Case {
+        const char* name;
+        std::function<void(Shell&)> press;
+    };
+    const Case cases[] = {
+        {"both pressed before a frame", [](Shell& t) {
+             for (bool down : {true, false, true, false}) eng::Input::backKeyEvent(down);
+             t.frames(1);
+         }},
+        {"the second reported during the room's last frame", [](Shell& t) {
+             eng::GameObject::create("Finger")->addComponent<SecondPressWhileLeaving>();
+             t.backKey();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("Home");
+        c.press(*this);
+        frames(10);
+        ASSERT_EQ(scene(), "Start");
+        EXPECT_FALSE(shown("Menu/ExitPopup"));
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        backKey();  // a press made on the title asks
+        EXPECT_TRUE(shown("Menu/ExitPopup"));
+    }
+}
+
+// The first launch: no banner, announcement or card until the grown-up has answered the privacy
+// notice, on the menu loading screen or under the notice in the lunch-box menu.
+TEST_F(Shell, NoAdvertOfAnyKindBeforeThePrivacyNoticeIsAnswered) {
+    store().setInt("AdLaunches", 5);
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);
+    MobAdsNetwork* ads = MobAdsNetwork::instance.get();
+    ASSERT_NE(ads, nullptr);
+    GameManager::showAds = true;
+    LoadingMenuScene::Go("MainMenu");
+    frames(3);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_FALSE(ads->bannerVisible());
+    seconds(2.5f);
+    EXPECT_EQ(comp<eng::Image>("Screen/LoadingAd")->sprite, nullptr);
+    seconds(2.f);
+    ASSERT_EQ(scene(), "MainMenu");
+    EXPECT_TRUE(shown("MenuPopups/PrivacyBox"));
+    seconds(3.f);
+    EXPECT_FALSE(shown("AdAnnounce/Panel"));
+    EXPECT_FALSE(obj("AdCard"));
+    EXPECT_FALSE(ads->bannerVisible());
+    ads->ShowInterstitial();  // asked for directly: still nothing
+    frames(3);
+    EXPECT_FALSE(obj("AdCard"));
+
+    click("MenuPopups/PrivacyBox/Panel/OkButton");
+    frames(2);
+    EXPECT_TRUE(ads->bannerVisible());
+    open("MainMenu");  // still due: now it comes
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    seconds(1.6f);
+    EXPECT_TRUE(obj("AdCard"));
+}
+
+// With nothing to show (no fill on either network), nothing is announced: not the menu's panel,
+// not the loading screens' picture or label.
+TEST_F(Shell, AnAdvertIsAnnouncedOnlyWhenOneIsReadyToShow) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);
+    store().setString("AdFill", "never");
+    store().setString("AdFillSecondary", "never");
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);  // the networks answer: nothing
+    GameManager::showAds = true;
+    open("MainMenu");
+    EXPECT_FALSE(shown("AdAnnounce/Panel"));
+    seconds(2.f);
+    EXPECT_FALSE(obj("AdCard"));
+    LoadingMenuScene::Go("SelectionScene");
+    seconds(3.f);
+    ASSERT_EQ(scene(), "LoadingMenu");
+    EXPECT_EQ(comp<eng::Image>("Screen/LoadingAd")->sprite, nullptr);
+    Loading::LoadingAd = true;
+    open("Loading");
+    EXPECT_FALSE(shown("Screen/LoadingAdText"));
+    EXPECT_TRUE(shown("Screen/LoadingText"));
+
+}
+
+// A level finished right after the menu's interstitial makes one due again, but the level
+// selection announces and shows nothing until three minutes of play have passed.
+TEST_F(Shell, ALevelFinishedSoonAfterAnAdvertBringsNoSecondOne) {
+    store().setInt("Privacy", 1);
+    store().setInt("AdLaunches", 5);
+    eng::Device::setInternetReachable(true);
+    open("Start");
+    frames(4);
+    GameManager::showAds = true;
+    open("MainMenu");
+    seconds(1.6f);
+    ASSERT_TRUE(obj("AdCard"));
+    seconds(3.5f);
+    eng::GameObject::find("AdCard")->getComponent<eng::AdCard>()->close();
+    frames(2);
+    for (int visit = 0; visit < 2; ++visit) {
+        GameManager::showAds = true;  // as a level's next button sets it
+        open("SelectionScene");
+        EXPECT_FALSE(shown("AdAnnounce/Panel"));
+        seconds(2.f);
+        EXPECT_FALSE(obj("AdCard"));
+        seconds(60.f);  // play in the selection
+    }
+    seconds(60.f);
+    open("SelectionScene");  // three minutes of play since the last: it comes
+    EXPECT_TRUE(shown("AdAnnounce/Panel"));
+    seconds(1.6f);
+    EXPECT_TRUE(obj("AdCard"));
+}
+
+// ---------------------------------------------------------------- sound off everywhere
+
+// Sound and music switched off on an earlier run stay off in whichever scene the game starts or
+// goes on in, with or without a settings popup there: the sound manager and the music read the
+// stored choice themselves.
+struct SoundOff : fresh::FreshAppTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoundOff, StoredSoundAndMusicOffHoldFromTheScenesFirstFrame) {
+    eng::Settings& store = eng::Settings::shared();
+    store.setInt("IsFirstTime", 1);
+    store.setInt("Volume", 0);
+    store.setInt("Music", 0);
+    store.setInt("Vibration", 1);
+    store.setInt("Privacy", 1);
+    std::string error;
+    ASSERT_TRUE(eng::SceneManager::loadNow(GetParam(), &error)) << error;
+    engine.step(gw::kDt);
+    SoundManager* sm = SoundManager::instance.get();
+    ASSERT_NE(sm, nullptr);
+    int sources = 0;
+    for (eng::AudioSource* s : {sm->effectSource.get(), sm->loopSource.get(), sm->fireOtherloopSource.get(), sm->owlOtherloopSource.get()})
+        if (s) {
+            ++sources;
+            EXPECT_EQ(s->volume(), 0.f) << s->gameObject().name;
+        }
+    EXPECT_GT(sources, 0);
+    eng::GameObject* music = eng::GameObject::find("BgSound");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->getComponent<eng::AudioSource>()->volume(), 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfScene, SoundOff,
+                         ::testing::Values("Start", "Loading", "LoadingMenu", "MainMenu", "SelectionScene", "Level1", "Home"));
+
+// The level selection and the levels have the settings gear too, where the other scenes have it:
+// it opens the popup over a game held still, its buttons work, and the back key closes it.
+TEST_F(Shell, TheLevelSelectionAndTheLevelsHaveAWorkingSettingsGear) {
+    store().setInt("Privacy", 1);
+    for (const char* where : {"SelectionScene", "Level1"}) {
+        SCOPED_TRACE(where);
+        open(where);
+        eng::Rect gear;
+        ASSERT_TRUE(eng::Ui::screenRectOf(*obj("SettingsUI/SafeArea/SettingsButton"), gear));
+        EXPECT_GE(gear.x + gear.w, eng::Screen::width() - 40.f);  // top right
+        EXPECT_GE(gear.y + gear.h, eng::Screen::height() - 40.f);
+        EXPECT_GE(gear.w, 100.f);  // large
+        click("SettingsUI/SafeArea/SettingsButton");
+        ASSERT_TRUE(shown("SettingsUI/Popup"));
+        // The house button leads to the lunch-box menu and shows that menu's own sign (the
+        // title's button into it), not a house.
+        EXPECT_EQ(comp<eng::Image>("SettingsUI/Popup/Panel/HomeButton")->sprite->name(), "btn_lunchbox");
+        EXPECT_EQ(eng::Time::timeScale(), 0.f);
+        EXPECT_TRUE(GameManager::Instance().ForUI);
+        int sound = store().getInt("Volume");
+        click("SettingsUI/Popup/Panel/SoundRow/SoundToggle");
+        EXPECT_NE(store().getInt("Volume"), sound);
+        EXPECT_EQ(SoundManager::instance->effectSource->volume(), float(store().getInt("Volume")));
+        click("SettingsUI/Popup/Panel/SoundRow/SoundToggle");
+        int music = store().getInt("Music");
+        click("SettingsUI/Popup/Panel/MusicRow/MusicToggle");
+        EXPECT_NE(store().getInt("Music"), music);
+        click("SettingsUI/Popup/Panel/MusicRow/MusicToggle");
+        backKey();
+        frames(3);
+        EXPECT_EQ(scene(), where);
+        EXPECT_FALSE(shown("SettingsUI/Popup"));
+        EXPECT_EQ(eng::Time::timeScale(), 1.f);
+        EXPECT_FALSE(GameManager::Instance().ForUI);
+        click("SettingsUI/SafeArea/SettingsButton");
+        click("SettingsUI/Popup/Panel/CloseButton");
+        EXPECT_FALSE(shown("SettingsUI/Popup"));
+        click("SettingsUI/SafeArea/SettingsButton");
+        click("SettingsUI/Popup/Panel/HomeButton");
+        seconds(0.5f);
+        EXPECT_EQ(scene(), "LoadingMenu");
+        EXPECT_EQ(*LoadingMenuScene::sceneName, "MainMenu");
+    }
 }

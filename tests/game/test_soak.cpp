@@ -45,4 +45,43 @@ TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HomeSoak, ::testing::Values(uint64_t(1), uint64_t(2), uint64_t(3)));
 
+// A scene that comes on the last frame of a quiet spell (a door that finished just then) has not
+// run yet: its components start on its first frame. The soak lets it run one, as a script does,
+// before it checks it, or it reports breaks that no child could see.
+TEST(SoakNewScene, ASceneShownOnTheQuietSpellsLastFrameRunsAFrameBeforeItIsChecked) {
+    // `touches` touches, a quiet spell after each; `reloadAt`: the step in which `next` is loaded.
+    auto soakStation = [](long touches, long reloadAt, const char* next) {
+        eng::Engine engine;
+        eng::Screen::setSize(1280, 720);
+        eng::Random::seed(1);
+        eng::Settings::shared().deleteAll();
+        eng::SceneFiles::install();
+        std::string error;
+        EXPECT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
+        EXPECT_TRUE(eng::SceneManager::loadNow("Station", &error)) << error;
+        engine.step(gw::kDt);
+        long steps = 0;
+        soak::Soak s(
+            5,
+            [&] {
+                if (++steps == reloadAt) eng::SceneManager::loadScene(next);
+                engine.step(gw::kDt);
+            },
+            gw::kDt);
+        soak::Figures f = s.run(touches, 1, 1.f);
+        eng::Settings::shared().deleteAll();
+        return f;
+    };
+    soak::Figures first = soakStation(1, -1, "");  // where the first spell ends
+    ASSERT_TRUE(first.failures.empty());
+    // The first spell's last frame shows the next room (as the station's door leads on); the room
+    // is checked then and after the next touches.
+    for (const char* next : {"Station", "Home", "Kitchen", "Garden"}) {
+        SCOPED_TRACE(next);
+        soak::Figures reloaded = soakStation(12, first.frames, next);
+        EXPECT_EQ(reloaded.sceneChanges, 1);
+        for (const std::string& line : reloaded.failures) ADD_FAILURE() << line;
+    }
+}
+
 }  // namespace

@@ -347,7 +347,9 @@ TEST_F(Dispensers, FinitePoolHandsOutItsItemsThenItsOwnChildrenThenNothing) {
         Interactable* p = pool[size_t(i)];
         EXPECT_TRUE(p->gameObject().activeSelf());
         EXPECT_TRUE(p->isAllowToDrag);
-        EXPECT_NEAR(p->transform().position().x, 2, 1e-3f);  // dropped from the spawn point
+        // Dropped from the spawn point, or a width beside it where an earlier one already lies.
+        const float xs[] = {2.f, 2.4f, 1.6f};
+        EXPECT_NEAR(p->transform().position().x, xs[i], 1e-3f);
         EXPECT_NEAR(p->transform().position().y, -2.2f, 0.05f);  // onto the floor
     }
     EXPECT_EQ(gen->currentIndexToActive, 3);

@@ -137,10 +137,13 @@ private:
     bool chance(float p) { return uniform(0, 1) < p; }
 
     void frame() {
+        uint64_t before = eng::SceneManager::activations();
         step_();
         ++frames_;
+        sceneShownNow_ = eng::SceneManager::activations() != before;
         if (trace_ && !watch_.empty()) watchItem();
     }
+    bool sceneShownNow_ = false;  // the last frame put a newly loaded scene on screen
     std::string watch_;
     std::string lastWatch_;
     void watchItem() {
@@ -268,6 +271,9 @@ private:
 
     void quiet(float seconds, Figures& f) {
         frames(int(seconds / dt_) + 1);
+        // A scene shown by the last frame (a door that finished just then) has not run yet: its
+        // components start on their first frame, so it is checked after one, as a script would.
+        for (int i = 0; sceneShownNow_ && i < 10; ++i) frame();
         std::string now = scene() ? scene()->name() : "";
         if (now != sceneName_ || MainScript::instance.get() != main_.get()) {
             // A door or a button led elsewhere: check the new scene from here on (or go back).

@@ -151,6 +151,18 @@ std::string dataDir() { return Settings::dataDir().string(); }
 
 }  // namespace eng::platform
 
+// The test handle's uiRect(path) and worldToPage(x, y): where a UI element, or a world point, is
+// on the page, in CSS pixels from the top left ({"x","y","w","h"}; "null" for a hidden element).
+namespace {
+eng::Vec2 screenToPage(eng::Vec2 p) {
+    // Screen pixels (the game's view, from its lower left) to the canvas's own pixels, to CSS pixels.
+    const eng::Rect v = eng::Graphics::gameView();
+    const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
+    return {float((v.x + p.x) / ratio), float((v.y + v.h - p.y) / ratio)};
+}
+std::string pageText;
+}  // namespace
+
 // Called by platform.js.
 extern "C" {
 
@@ -169,17 +181,6 @@ EMSCRIPTEN_KEEPALIVE const char* pp_web_dump() {
     return text.c_str();
 }
 
-// The test handle's uiRect(path) and worldToPage(x, y): where a UI element, or a world point, is
-// on the page, in CSS pixels from the top left ({"x","y","w","h"}; "null" for a hidden element).
-namespace {
-eng::Vec2 screenToPage(eng::Vec2 p) {
-    // Screen pixels (the game's view, from its lower left) to the canvas's own pixels, to CSS pixels.
-    const eng::Rect v = eng::Graphics::gameView();
-    const double ratio = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
-    return {float((v.x + p.x) / ratio), float((v.y + v.h - p.y) / ratio)};
-}
-std::string pageText;
-}  // namespace
 
 EMSCRIPTEN_KEEPALIVE const char* pp_web_ui_rect(const char* path) {
     eng::GameObject* obj = eng::SceneManager::activeScene() ? eng::SceneManager::activeScene()->find(path) : nullptr;

@@ -23,6 +23,12 @@ bool pressedInside(const eng::Bounds2D& bounds) {
     return pointerWorld(p) && bounds.contains(p);
 }
 
+bool pressedOn(const eng::TouchTarget& self, const eng::Bounds2D& bounds) {
+    if (!eng::Input::getMouseButtonDown(0)) return false;
+    eng::Vec3 p;
+    return pointerWorld(p) && eng::TouchArea::pressGoesTo(self, bounds, p.xy());
+}
+
 bool releasedInside(const eng::Bounds2D& bounds) {
     if (!eng::Input::getMouseButtonUp(0)) return false;
     eng::Vec3 p;

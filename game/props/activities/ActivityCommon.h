@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/input/TouchArea.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Claims.h"
@@ -16,6 +17,9 @@ bool pointerWorld(eng::Vec3& out);
 // The pointer went down this frame inside `bounds` (tested at z = 0).
 bool pressedInside(const eng::Bounds2D& bounds);
 bool releasedInside(const eng::Bounds2D& bounds);
+// The pointer went down this frame on `self`'s area `bounds`, grown to a finger's size: in the
+// area itself, or in its margin where nothing else that takes presses is (engine/input/TouchArea.h).
+bool pressedOn(const eng::TouchTarget& self, const eng::Bounds2D& bounds);
 
 // The stored "Music" setting is on (absent: on).
 bool musicOn();

@@ -1,10 +1,16 @@
 #include "game/props/activities/Garden.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
+#include "game/items/Interactable.h"
+#include "game/items/ItemMover.h"
 #include "game/props/activities/ActivityCommon.h"
 #include "game/shell/SoundManager.h"
 
@@ -36,6 +42,28 @@ SoundManager* sound() { return SoundManager::instance.get(); }
 eng::GameObject* MudDigging::artChild(int index) const {
     const eng::Transform& t = transform();
     return index < t.childCount() ? &t.child(index)->gameObject() : nullptr;
+}
+
+void MudDigging::start() {
+    eng::GameObject* f = Flower.get();
+    if (auto* sr = f ? f->getComponent<eng::SpriteRenderer>() : nullptr) flowerOrder_ = sr->sortingOrder;
+}
+
+void MudDigging::update() {
+    eng::GameObject* f = Flower.get();
+    auto* flower = f ? f->getComponent<eng::SpriteRenderer>() : nullptr;
+    auto* soil = getComponent<eng::Collider2D>();
+    if (!flower || !flower->sprite || !soil) return;  // nothing grows here yet
+    eng::Bounds2D on = soil->bounds();
+    int order = flowerOrder_;
+    for (eng::Collider2D* c : eng::Physics2D::overlapColliderAll(*soil)) {
+        eng::GameObject& g = c->gameObject();
+        if (&g == ItemMover::selectedItem.get() || !g.getComponent<Interactable>() || !on.contains(g.transform().position()))
+            continue;
+        for (eng::SpriteRenderer* sr : g.getComponentsInChildren<eng::SpriteRenderer>(false))
+            if (sr->sortingLayerName == flower->sortingLayerName) order = std::max(order, sr->sortingOrder + 1);
+    }
+    flower->sortingOrder = order;
 }
 
 void MudDigging::FlowerGrowing() {
@@ -365,6 +393,18 @@ void WaterCanFill::start() {
     isTurned = false;
     hasChild = false;
     WaterRunning = getComponent<eng::AudioSource>();
+    // Nothing stands under the tap yet: the stream reaches the ground until a can is seen there
+    // (the first frame shortens it if one already stands there).
+    if (eng::Transform* s = stream()) s->setLocalScale({1, 2, 1});
+}
+
+eng::BoxCollider2D* WaterCanFill::tapBox() const {
+    eng::GameObject* tap = TapToPress.get();
+    return tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
+}
+
+void WaterCanFill::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* box = tapBox()) out.push_back(box->bounds());
 }
 
 void WaterCanFill::update() {
@@ -381,9 +421,9 @@ void WaterCanFill::update() {
     }
 
     eng::GameObject* tap = TapToPress.get();
-    eng::BoxCollider2D* box = tap ? tap->getComponent<eng::BoxCollider2D>() : nullptr;
+    eng::BoxCollider2D* box = tapBox();
     // A popup holds the screen: a press on it does not turn the tap behind it.
-    if (box && !GameManager::Instance().ForUI && activity::pressedInside(box->bounds())) {
+    if (box && !GameManager::Instance().ForUI && activity::pressedOn(*this, box->bounds())) {
         if (SoundManager* sm = sound()) sm->PlayEffect(TapClick);
         auto* animator = tap->getComponent<eng::Animator>();
         if (isTurned) {

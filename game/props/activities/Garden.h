@@ -34,6 +34,14 @@ public:
 
     // The patch's art child at `index` (1: the covered mound, 2: the fresh soil, 3: the open hole).
     eng::GameObject* artChild(int index) const;
+
+    void start() override;
+    // The flower grows from the middle of the patch: what rests on the patch's soil stands around its
+    // stem and is drawn behind the flower; things on the grass in front of the patch stay in front.
+    void update() override;
+
+private:
+    int flowerOrder_ = 0;  // the flower's own drawing order, as the scene gives it
 };
 
 // Drives the shovel: dropped on a fresh patch it digs, on a sown patch it covers.
@@ -114,7 +122,7 @@ public:
 };
 
 // The garden tap: a press turns it on and off; it fills a can standing under it, or makes a puddle.
-class WaterCanFill : public eng::Component {
+class WaterCanFill : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<eng::GameObject> WaterCan;
     eng::Ref<eng::Transform> CheckChildOf;
@@ -128,8 +136,11 @@ public:
 
     void start() override;
     void update() override;
+    // The tap's handle.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
+    eng::BoxCollider2D* tapBox() const;
     ::WaterCan* can() const;
     void setFilling(bool on) const;
     eng::Transform* stream() const;

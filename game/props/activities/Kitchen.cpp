@@ -56,6 +56,11 @@ std::shared_ptr<eng::Sprite> JucierMachine::glassJuiceSprite() const {
     return s ? *s : nullptr;
 }
 
+void JucierMachine::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* col = myCollider.get(); col && col->isActiveAndEnabled()) out.push_back(col->bounds());
+    if (eng::BoxCollider2D* box = jugBox(); box && box->isActiveAndEnabled()) out.push_back(box->bounds());
+}
+
 void JucierMachine::update() {
     // A popup holds the screen: a press on it is not a press on the machine behind it.
     if (eng::Input::getMouseButtonDown(0) && !GameManager::Instance().ForUI) {
@@ -64,15 +69,16 @@ void JucierMachine::update() {
             eng::BoxCollider2D* col = myCollider.get();
             Interactable* j = jug();
             Interactable* f = fruit();
-            if (col && col->bounds().contains(p) && j && f && isEmpty && !juicing_) startJuicing(*j, *f);
-            if (eng::BoxCollider2D* box = jugBox(); box && box->bounds().contains(p))
+            if (col && eng::TouchArea::pressGoesTo(*this, col->bounds(), p.xy()) && j && f && isEmpty && !juicing_)
+                startJuicing(*j, *f);
+            if (eng::BoxCollider2D* box = jugBox(); box && eng::TouchArea::pressGoesTo(*this, box->bounds(), p.xy()))
                 if (eng::GameObject* spout = JUGCollider.get()) spout->setActive(true);
         }
     }
     if (eng::Input::getMouseButtonUp(0)) {
         eng::Vec3 p;
         eng::BoxCollider2D* box = jugBox();
-        if (box && activity::pointerWorld(p) && box->bounds().contains(p))
+        if (box && activity::pointerWorld(p) && eng::TouchArea::grow(box->bounds()).contains(p))
             if (eng::GameObject* spout = JUGCollider.get()) spout->setActive(false);
     }
 }
@@ -211,6 +217,10 @@ void ForBaking::onDisable() {
         if (KitchenLocker* door = ovenDoor.get()) door->setEnabled(true);
 }
 
+void ForBaking::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* col = myCollider.get(); col && col->isActiveAndEnabled()) out.push_back(col->bounds());
+}
+
 void ForBaking::update() {
     KitchenLocker* door = ovenDoor.get();
     eng::Transform* spot = OvenPlacingArea.get();
@@ -226,7 +236,7 @@ void ForBaking::update() {
         if (col) col->setEnabled(false);
     }
 
-    if (col && activity::pressedInside(col->bounds())) {
+    if (col && activity::pressedOn(*this, col->bounds())) {
         if (GameManager::Instance().ForUI) return;
         claims_.takeClaims(true, true);
         isTapped = true;
@@ -261,6 +271,15 @@ void ForBaking::update() {
 void ForFireArea::start() { HasWood = CanBurn = false; }
 
 void ForFireArea::update() {
+    // A fire burns its wood: with every piece taken away it goes out, and nothing is left to light
+    // until wood is put there again.
+    bool woodThere = false;
+    for (auto& spot : checkForChild) woodThere = woodThere || (spot && spot->transform().childCount() > 0);
+    if (!woodThere) {
+        HasWood = CanBurn = false;
+        if (eng::ParticleSystem* f = Fire.get(); f && f->isEmitting()) f->stop();
+        return;
+    }
     if (HasWood && !CanBurn) {
         CanBurn = true;
         eng::Log::debug("left Here");
@@ -285,7 +304,7 @@ void ForFireArea::onTriggerEnter2D(eng::Collider2D& other) {
 // front of it) never enters it anew: held there by the child, it lights the fire all the same, once.
 void ForFireArea::onTriggerStay2D(eng::Collider2D& other) {
     if (!CanBurn || !other.gameObject().compareTag("Lighter") || ItemMover::selectedItem.get() != &other.gameObject()) return;
-    if (eng::ParticleSystem* f = Fire.get(); !f || f->isPlaying()) return;  // already burning
+    if (eng::ParticleSystem* f = Fire.get(); !f || f->isEmitting()) return;  // already burning
     light();
 }
 

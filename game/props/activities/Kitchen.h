@@ -18,7 +18,7 @@
 #include "game/props/activities/ActivityCommon.h"
 #include "game/props/activities/KitchenLid.h"
 
-class JucierMachine : public eng::Component {
+class JucierMachine : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<eng::Transform> myChild;
     eng::Ref<eng::Transform> JucierChild;
@@ -47,6 +47,8 @@ public:
 
     void start() override;
     void update() override;
+    // The button, and the jug's spout.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
     Interactable* jug() const;
@@ -80,7 +82,7 @@ public:
     void OnItemReset() override { ResetMe(); }
 };
 
-class ForBaking : public eng::Component {
+class ForBaking : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<eng::Transform> OvenPlacingArea;
     std::shared_ptr<eng::Sprite> BakedChicken;
@@ -94,6 +96,8 @@ public:
     void start() override;
     void update() override;
     void onDisable() override;
+    // The start button, while it can be pressed.
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
     bool hasChild = false;

@@ -75,9 +75,13 @@ void ForHandItemTapped::start() {
     isTapped = false;
 }
 
+void ForHandItemTapped::touchAreas(std::vector<eng::Bounds2D>& out) const {
+    if (eng::BoxCollider2D* col = myCollider.get(); col && col->isActiveAndEnabled()) out.push_back(col->bounds());
+}
+
 void ForHandItemTapped::update() {
     eng::BoxCollider2D* col = myCollider.get();
-    if (col && activity::pressedInside(col->bounds())) {
+    if (col && col->isActiveAndEnabled() && activity::pressedOn(*this, col->bounds())) {
         if (GameManager::Instance().ForUI) return;
         Interactable* item = ObjectToSwitch.get();
         // A press while something is still carried (the 0.05 s before its drop) would orphan it.

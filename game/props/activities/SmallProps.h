@@ -41,7 +41,7 @@ private:
 };
 
 // A tap on the prop pulls its item out and puts it under the finger, carried from then on.
-class ForHandItemTapped : public eng::Component {
+class ForHandItemTapped : public eng::Component, public eng::TouchTarget {
 public:
     eng::Ref<Interactable> MyParent;
     eng::Ref<Interactable> ObjectToSwitch;
@@ -49,6 +49,7 @@ public:
     void start() override;
     void update() override;
     void onDisable() override;
+    void touchAreas(std::vector<eng::Bounds2D>& out) const override;
 
 private:
     eng::Ref<eng::BoxCollider2D> myCollider;
