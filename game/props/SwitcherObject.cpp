@@ -118,6 +118,13 @@ void SwitcherObject::onDisable() { claims_.release(); }
 
 template <class B>
 void SwitcherObject::describe(B& t) {
+    // Kept between visits: on or off (a lamp lit, a loop playing).
+    t.template keep<bool>(
+        "on", [](const SwitcherObject& s) { return s.isOn(); },
+        [](SwitcherObject& s, const bool& on) {
+            if (on != s.isOn()) s.toggle(false);
+            s.isTapped = true;
+        });
     t.field("isParticleSystemBased", &SwitcherObject::isParticleSystemBased);
     t.field("arrayOfToTurnOn", &SwitcherObject::arrayOfToTurnOn);
     t.field("isAlreadyOn", &SwitcherObject::isAlreadyOn);
