@@ -110,6 +110,9 @@ struct ComponentType {
     std::function<void(const Component&, Json&)> dumpExtra;
 
     std::vector<KeptDesc> ownKept;
+    // An object carrying this component, and everything below it, keeps nothing between visits:
+    // it starts as authored every time (a door of the shell, an effect that never stops moving).
+    bool startsAsAuthored = false;
 
     // Inherited fields first, then own fields, in declaration order.
     const std::vector<FieldDesc>& fields() const;
@@ -213,6 +216,10 @@ public:
             restore(static_cast<T&>(c), v);
         };
         t_.ownKept.push_back(std::move(d));
+        return *this;
+    }
+    TypeBuilder& startsAsAuthored() {
+        t_.startsAsAuthored = true;
         return *this;
     }
     template <class Base>

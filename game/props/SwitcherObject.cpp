@@ -45,6 +45,27 @@ void SwitcherObject::Tapped(eng::Vec3 worldPoint) {
 
 void SwitcherObject::CustomCallFromOthers() { toggle(false); }
 
+// What it switches on or off is given back by the room itself; here only the switch, its loop
+// and its particles.
+void SwitcherObject::RestoreOn(bool on) {
+    touchCount = !on;
+    isTapped = true;
+    eng::AudioSource* src = audioSourceObject.get();
+    bool loops = isParticleLoopBased && on;
+    if (loops && src && tappingSound) {
+        src->clip = tappingSound;
+        src->play();
+    } else if (!on) {
+        StopAndClear(audioSourceObject);
+    }
+    if (isParticleSystemBased)
+        for (auto& ps : arrayOfParticleSystems)
+            if (eng::ParticleSystem* p = ps.get()) {
+                if (loops) p->play();
+                else p->stop();
+            }
+}
+
 void SwitcherObject::toggle(bool byTap) {
     eng::AudioSource* src = audioSourceObject.get();
     if (!isParticleSystemBased) {
@@ -121,10 +142,7 @@ void SwitcherObject::describe(B& t) {
     // Kept between visits: on or off (a lamp lit, a loop playing).
     t.template keep<bool>(
         "on", [](const SwitcherObject& s) { return s.isOn(); },
-        [](SwitcherObject& s, const bool& on) {
-            if (on != s.isOn()) s.toggle(false);
-            s.isTapped = true;
-        });
+        [](SwitcherObject& s, const bool& on) { s.RestoreOn(on); });
     t.field("isParticleSystemBased", &SwitcherObject::isParticleSystemBased);
     t.field("arrayOfToTurnOn", &SwitcherObject::arrayOfToTurnOn);
     t.field("isAlreadyOn", &SwitcherObject::isAlreadyOn);

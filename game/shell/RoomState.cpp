@@ -16,6 +16,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/characters/CharacterManager.h"
 #include "game/core/GameManager.h"
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
@@ -151,26 +152,32 @@ bool inMotion(const Interactable& it) {
 RoomState::RoomState(eng::Scene& scene) {
     eng::Camera* cam = eng::Camera::main();
     const eng::GameObject* camObj = cam ? &cam->gameObject() : nullptr;
-    std::function<void(eng::GameObject&, const std::string&, bool, bool)> walk = [&](eng::GameObject& g, const std::string& path,
-                                                                                     bool inItem, bool skipped) {
+    // fixed: the interface, or below a component that starts as authored (kept nothing at all);
+    // underCamera: what the camera carries (the character bar), kept only inside items.
+    std::function<void(eng::GameObject&, const std::string&, bool, bool, bool, bool)> walk =
+        [&](eng::GameObject& g, const std::string& path, bool inItem, bool inCharacter, bool fixed, bool underCamera) {
         if (g.destroyRequested()) return;
         bool isItem = g.getComponent<Interactable>() != nullptr;
-        // Items keep their state wherever they are (a character in the bar too).
-        bool ui = g.getComponent<eng::Canvas>() || g.getComponent<eng::RectTransform>();
-        bool skip = ui || (!isItem && !inItem && (skipped || &g == camObj));
+        bool isCharacter = g.getComponent<CharacterManager>() != nullptr;
+        fixed = fixed || g.getComponent<eng::Canvas>() || g.getComponent<eng::RectTransform>();
+        for (auto& c : g.components())
+            if (const eng::ComponentType* t = eng::ComponentRegistry::of(*c); t && t->startsAsAuthored) fixed = true;
+        underCamera = underCamera || &g == camObj;
         Entry e;
         e.obj = &g;
         e.path = path;
         e.activeSelf = g.activeSelf();
-        e.isItem = isItem;
+        e.isItem = isItem && !fixed;
         e.inItem = inItem && !isItem;
-        e.skipped = skip;
+        e.inCharacter = inCharacter || isCharacter;
+        e.skipped = fixed || (underCamera && !isItem && !inItem);
         e.localPos = g.transform().localPosition();
         e.localRot = g.transform().localRotation();
         e.localScale = g.transform().localScale();
         size_t index = entries_.size();
         byPath_[path] = index;
         byId_[keyOf(g)] = index;
+        bool inCharacterNow = e.inCharacter;
         entries_.push_back(std::move(e));
         for (auto* sr : g.getComponents<eng::SpriteRenderer>()) {
             Picture p;
@@ -187,10 +194,12 @@ RoomState::RoomState(eng::Scene& scene) {
         }
         const auto& kids = g.childObjects();
         for (size_t i = 0; i < kids.size(); ++i)
-            walk(*kids[i], path + "/" + eng::objectpath::segment(kids, i), inItem || isItem, skip);
+            walk(*kids[i], path + "/" + eng::objectpath::segment(kids, i), inItem || isItem, inCharacterNow, fixed,
+                 underCamera && !isItem && !inItem);
     };
     const auto& roots = scene.roots();
-    for (size_t i = 0; i < roots.size(); ++i) walk(*roots[i], eng::objectpath::segment(roots, i), false, false);
+    for (size_t i = 0; i < roots.size(); ++i)
+        walk(*roots[i], eng::objectpath::segment(roots, i), false, false, false, false);
 }
 
 eng::GameObject* RoomState::objectAt(const std::string& path) const {
@@ -234,9 +243,14 @@ RoomState::Json RoomState::capture() const {
                 rec["position"] = write3(t.localPosition());
                 rec["rotation"] = encode(t.localRotation(), w);
                 rec["scale"] = write3(t.localScale());
+                rec["sibling"] = t.siblingIndex();
             }
             rec["active"] = g->activeSelf();
             items[e.path] = std::move(rec);
+        } else if (!e.skipped && eng::Tweens::countFor(&t) > 0) {
+            // On its way somewhere (a tween moves it): kept as it was last seen at rest.
+            if (auto prev = previous_.find("parts"); prev != previous_.end() && prev->contains(e.path))
+                parts[e.path] = (*prev)[e.path];
         } else if (!e.skipped) {
             // Any other object: switched on or off, moved, turned or grown (a flower, a liquid's
             // surface, a swung door) since the room first ran.
@@ -247,8 +261,9 @@ RoomState::Json RoomState::capture() const {
             if (!same(t.localScale(), e.localScale)) rec["scale"] = write3(t.localScale());
             if (!rec.empty()) parts[e.path] = std::move(rec);
         }
-        // Animators of items and their parts: a character sitting, an arm holding.
-        if ((e.isItem || e.inItem) && !e.skipped) {
+        // Animators of the characters: sitting, an arm holding (the one-shot animations of other
+        // things are not played again).
+        if (e.inCharacter && !e.skipped) {
             Json states = Json::array();
             bool any = false;
             for (auto* a : g->getComponents<eng::Animator>()) {
@@ -280,6 +295,11 @@ RoomState::Json RoomState::capture() const {
         eng::SpriteRenderer* sr = p.sr.get();
         const Entry& e = entries_[p.entry];
         if (!sr || e.skipped || !e.obj) continue;
+        if (!e.isItem && !e.inItem && eng::Tweens::countFor(&e.obj->transform()) > 0) {
+            if (auto prev = previous_.find("looks"); prev != previous_.end() && prev->contains(e.path))
+                looks[e.path] = (*prev)[e.path];
+            continue;
+        }
         std::string sprite = sr->sprite ? sr->sprite->name() : "";
         std::string layer = sr->sortingLayerName == GameNames::DragSortingLayer ? std::string(GameNames::DefaultSortingLayer)
                                                                                 : sr->sortingLayerName;
@@ -305,6 +325,7 @@ RoomState::Json RoomState::capture() const {
     if (!gone.empty()) out["gone"] = std::move(gone);
     if (!kept.empty()) out["kept"] = std::move(kept);
     if (!looks.empty()) out["looks"] = std::move(looks);
+    previous_ = out;
     return out;
 }
 
@@ -336,6 +357,7 @@ RoomState::Applied RoomState::apply(const Json& state) {
 
     // Where each item rests. Placed first, all of them, so that what follows finds them there.
     std::vector<std::pair<eng::Ref<Interactable>, eng::Vec3>> drops;
+    std::vector<std::pair<int, eng::Ref<eng::Transform>>> siblings;  // the order among the parent's children
     for (auto it = section("items").begin(); it != section("items").end(); ++it) {
         if (!it->is_object()) continue;
         const std::string& path = it.key();
@@ -368,10 +390,14 @@ RoomState::Applied RoomState::apply(const Json& state) {
                 if (rec.contains("rotation")) decode(rec["rotation"], rot, r);
                 if (rec.contains("scale")) decode(rec["scale"], scale, r);
                 eng::Tweens::killAll(&t, false);
+                // Put last among its parent's children first: the order kept is set afterwards.
+                if (t.parent() == parent) t.setParent(nullptr, false);
                 t.setParent(parent, false);
                 t.setLocalPosition(pos);
                 t.setLocalRotation(rot);
                 t.setLocalScale(scale);
+                if (rec.contains("sibling") && rec["sibling"].is_number_integer())
+                    siblings.emplace_back(rec["sibling"].get<int>(), &t);
             }
             if (rec.contains("active")) {
                 bool on = true;
@@ -383,6 +409,10 @@ RoomState::Applied RoomState::apply(const Json& state) {
             leftOut(path + " (" + e.what() + ")");
         }
     }
+
+    std::stable_sort(siblings.begin(), siblings.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [index, ref] : siblings)
+        if (eng::Transform* t = ref.get()) t->setSiblingIndex(index);
 
     // The parts of the items: dresses shown, a liquid's level, an arm's hold.
     for (auto it = section("parts").begin(); it != section("parts").end(); ++it) {

@@ -59,6 +59,7 @@ private:
         bool activeSelf = true;
         bool isItem = false;
         bool inItem = false;   // a part of an item (kept with it)
+        bool inCharacter = false;
         bool skipped = false;  // the interface and the camera's own: not the room's state
         eng::Vec3 localPos{}, localScale{1, 1, 1};
         eng::Quat localRot{};
@@ -74,6 +75,7 @@ private:
         bool enabled = true;
         size_t entry = 0;
     };
+    mutable Json previous_;  // the last capture (what a moving object looked like at rest)
     std::vector<Entry> entries_;
     std::vector<Picture> pictures_;
     std::unordered_map<std::string, size_t> byPath_;

@@ -72,6 +72,7 @@ public:
         bool ended = false;
         for (long g = 1; !ended && f.failures.size() < maxFailures; ++g) {
             gesture(f);
+            if (afterGesture_) afterGesture_(f);
             // A quiet moment needs the world to run: while a popup holds the time at 0 everything
             // stands where it was, mid-move; the child's next touches close it sooner or later. The
             // last check waits for that too (a few more touches), rather than see a frozen puff.
@@ -101,6 +102,16 @@ public:
         trace_ = out;
         traceAll_ = all;
     }
+    // The checks of a quiet moment, now, over the scene as it is (its items taken as they are).
+    Figures checkNow() {
+        Figures f;
+        rememberItems();
+        check(f);
+        return f;
+    }
+    // Run after every gesture, before its quiet moment (a save and restore at a random moment);
+    // it may add failures of its own.
+    void afterGesture(std::function<void(Figures&)> hook) { afterGesture_ = std::move(hook); }
     // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
     void stayIn(const std::string& scene) { stayIn_ = scene; }
     // With a trace: also every change of this item's layer, parent and hold.
@@ -118,6 +129,7 @@ private:
     std::vector<eng::Ref<eng::GameObject>> items_;  // the scene's items at its start
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
+    std::function<void(Figures&)> afterGesture_;
     std::ostream* trace_ = nullptr;
     bool traceAll_ = false;
     std::ostringstream trail_;
