@@ -2,6 +2,7 @@
 // Rooms played with the room memory on, in a data folder of their own: a fixture that can leave a
 // room by its door or the settings' home button, restart the game on the same data folder (a new
 // engine, the store read from the disk again), and compare a room with how it was left.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -40,7 +41,8 @@ protected:
         eng::Settings::shared().setFloat("CameraSize", 0);
         eng::Log::clear();
         eng::SceneStateStore::resetShared();
-        eng::SceneStateStore::shared().eraseAll();
+        std::error_code ec;
+        std::filesystem::remove_all(eng::SceneStateStore::shared().dir(), ec);  // newer-format files too
         RoomMemory::setActive(true);
         eng::SceneFiles::install();
         std::string error;
@@ -49,7 +51,8 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        eng::SceneStateStore::shared().eraseAll();
+        std::error_code ec;
+        std::filesystem::remove_all(eng::SceneStateStore::shared().dir(), ec);
         eng::SceneStateStore::resetShared();
         RoomMemory::setActive(false);
         eng::Time::setTimeScale(1);

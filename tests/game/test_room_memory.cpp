@@ -96,3 +96,159 @@ INSTANTIATE_TEST_SUITE_P(Rooms, RoundTrip,
                          caseName);
 
 }  // namespace
+
+namespace {
+
+struct RoomFiles : rooms::RoomMemoryTest {
+    fs::path fileOf(const std::string& room) { return eng::SceneStateStore::shared().fileOf(room); }
+    void write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // The ball carried across the room onto the floor: a change the next visit must show.
+    eng::Vec3 moveTheBall() {
+        eng::GameObject* ball = obj("Room/Ball");
+        eng::Camera* cam = eng::Camera::main();
+        eng::Vec3 from = ball->transform().position(), to{-10.5f, -2.0f, 0};
+        eng::Vec3 p = cam->transform().position();
+        cam->transform().setPosition({-11.5f, p.y, p.z});
+        frames(1);
+        auto screen = [cam](eng::Vec3 w) { return cam->worldToScreenPoint(w).xy(); };
+        eng::Input::touchDown(0, screen(from));
+        frames(1);
+        for (int i = 1; i <= 6; ++i) {
+            eng::Input::touchMove(0, screen(from + (to - from) * (float(i) / 6.f)));
+            frames(1);
+        }
+        eng::Input::touchUp(0);
+        seconds(1.0f);
+        return obj("Room/Ball")->transform().position();
+    }
+    // The room as authored: a fresh visit with nothing kept.
+    std::map<std::string, std::string> authored(const std::string& room) {
+        RoomMemory::setActive(false);
+        open(room);
+        auto s = snapshot();
+        RoomMemory::setActive(true);
+        return s;
+    }
+};
+
+TEST_F(RoomFiles, ADamagedFileIsMovedAsideWithOneWarningAndTheRoomStartsAsAuthored) {
+    auto fresh = authored("Home");
+    for (const char* text : {"{ not json", "[1, 2]", "{\"format\": 1, \"scene\": \"Kitchen\", \"state\": {}}",
+                             "{\"format\": 1, \"scene\": \"Home\", \"state\": 3}"}) {
+        SCOPED_TRACE(text);
+        eng::SceneStateStore::resetShared();
+        write(fileOf("Home"), text);
+        eng::Log::clear();
+        open("Home");
+        EXPECT_EQ(logLinesWith("is unreadable"), 1);
+        EXPECT_EQ(logLinesWith(fileOf("Home").string()), 1) << "the warning names the file";
+        EXPECT_FALSE(fs::exists(fileOf("Home")));
+        EXPECT_EQ(read(fs::path(fileOf("Home").string() + ".corrupt")), text);
+        EXPECT_EQ(snapshot(), fresh);
+    }
+    // The next keep writes a fresh file, and the room is remembered again.
+    eng::Vec3 ball = moveTheBall();
+    ASSERT_TRUE(RoomMemory::keepNow());
+    EXPECT_TRUE(fs::exists(fileOf("Home")));
+    restart("Home");
+    EXPECT_NEAR(obj("Room/Ball")->transform().position().x, ball.x, 1e-3);
+}
+
+TEST_F(RoomFiles, AFileOfANewerFormatIsLeftAloneAndNeverOverwritten) {
+    auto fresh = authored("Home");
+    eng::SceneStateStore::resetShared();
+    const std::string text = "{\"format\": 99, \"scene\": \"Home\", \"state\": {\"items\": {}, \"whatever\": [1]}}";
+    write(fileOf("Home"), text);
+    eng::Log::clear();
+    open("Home");
+    EXPECT_EQ(logLinesWith("newer version of the game"), 1);
+    EXPECT_EQ(snapshot(), fresh);
+    moveTheBall();
+    EXPECT_FALSE(RoomMemory::keepNow());
+    leaveByDoor();
+    restart("Station");
+    EXPECT_EQ(read(fileOf("Home")), text);
+    // Starting every room again leaves it too.
+    RoomMemory::StartEveryRoomAgain();
+    EXPECT_EQ(read(fileOf("Home")), text);
+}
+
+TEST_F(RoomFiles, ASceneThatLostAnItemSinceTheKeepRestoresTheRestWithOneLogLine) {
+    open("Home");
+    eng::Vec3 ball = moveTheBall();
+    ASSERT_TRUE(RoomMemory::keepNow());
+    engine().step(gw::kDt);
+    // The file as a version of "Home" with a "Room/Ghost" and a "Room/Puzzle" would have written it.
+    Json doc = Json::parse(read(fileOf("Home")));
+    Json& st = doc["state"];
+    st["items"]["Room/Ghost"] = st["items"]["Room/Ball"];
+    st["items"]["Room/Puzzle"] = st["items"]["Room/Ball"];
+    st["kept"]["Room/Ghost"] = {{"Interactable", {{"ChildOfPAO", false}}}};
+    st["items"]["Room/Duck"]["parent"] = "Room/GoneShelf/P0";  // its shelf is gone: it stays where it stood
+    write(fileOf("Home"), doc.dump());
+    eng::Log::clear();
+    restart("Home");
+    EXPECT_EQ(logLinesWith("changed since it was kept"), 1) << lastLogLines(10);
+    EXPECT_EQ(logLinesWith("Room/Ghost"), 1);
+    EXPECT_NEAR(obj("Room/Ball")->transform().position().x, ball.x, 1e-3) << "the rest is given back";
+    EXPECT_EQ(obj("Room/Duck")->transform().parent(), &obj("Room")->transform());
+    soak::Soak s(1, [this] { frames(1); }, gw::kDt);
+    for (const std::string& line : s.checkNow().failures) ADD_FAILURE() << line;
+}
+
+TEST_F(RoomFiles, WithRememberRoomsOffEveryVisitStartsAsAuthoredAndNothingIsKept) {
+    auto fresh = authored("Home");
+    eng::Settings::shared().setInt(RoomMemory::kSettingKey, 0);
+    open("Home");
+    moveTheBall();
+    EXPECT_FALSE(RoomMemory::keepNow());
+    leaveByDoor();
+    comeBack("Home");
+    EXPECT_EQ(snapshot(), fresh);
+    EXPECT_FALSE(fs::exists(fileOf("Home")));
+    // Switched on again, the room is remembered from then on.
+    eng::Settings::shared().setInt(RoomMemory::kSettingKey, 1);
+    open("Home");
+    eng::Vec3 ball = moveTheBall();
+    leaveByDoor();
+    comeBack("Home");
+    EXPECT_NEAR(obj("Room/Ball")->transform().position().x, ball.x, 1e-3);
+}
+
+TEST_F(RoomFiles, AGrownUpStartsOneRoomOrEveryRoomAgain) {
+    auto freshHome = authored("Home");
+    auto freshStation = authored("Station");
+    open("Station");
+    seconds(0.5f);
+    auto* fire = obj("Room/FireHelmet");
+    ASSERT_NE(fire, nullptr);
+    eng::Vec3 firePlace = fire->transform().position();
+    fire->transform().setPosition(firePlace + eng::Vec3{1, 0, 0});  // as a drop would leave it
+    fire->transform().setParent(&obj("Room")->transform(), true);
+    ASSERT_TRUE(RoomMemory::keepNow());
+    open("Home");
+    moveTheBall();
+    RoomMemory::StartThisRoomAgain();
+    waitFor("Home");
+    EXPECT_EQ(snapshot(), freshHome);
+    EXPECT_FALSE(fs::exists(fileOf("Home")));
+    EXPECT_TRUE(fs::exists(fileOf("Station"))) << "the other rooms are left as they are";
+    moveTheBall();
+    RoomMemory::StartEveryRoomAgain();
+    waitFor("Home");
+    EXPECT_EQ(snapshot(), freshHome);
+    EXPECT_FALSE(fs::exists(fileOf("Station")));
+    open("Station");
+    EXPECT_EQ(snapshot(), freshStation);
+}
+
+}  // namespace
