@@ -10,6 +10,7 @@
 #include "engine/scene/SceneStateStore.h"
 #include "game/core/GameManager.h"
 #include "game/items/ItemMover.h"
+#include "game/shell/ParentalGate.h"
 #include "tests/game/RoomMemoryTest.h"
 #include "tools/soak/Soak.h"
 
@@ -249,6 +250,81 @@ TEST_F(RoomFiles, AGrownUpStartsOneRoomOrEveryRoomAgain) {
     EXPECT_FALSE(fs::exists(fileOf("Station")));
     open("Station");
     EXPECT_EQ(snapshot(), freshStation);
+}
+
+}  // namespace
+
+namespace {
+
+struct RoomAgainUi : rooms::RoomMemoryTest {
+    void holdAt(const std::string& path, float secondsHeld) {
+        eng::GameObject* g = obj(path);
+        ASSERT_NE(g, nullptr) << path;
+        eng::Rect r;
+        ASSERT_TRUE(eng::Ui::screenRectOf(*g, r)) << path;
+        eng::Input::touchDown(0, {r.x + r.w / 2, r.y + r.h / 2});
+        seconds(secondsHeld);
+        eng::Input::touchUp(0);
+        frames(1);
+    }
+    void passGate() {
+        ParentalGate* gate = ParentalGate::instance.get();
+        ASSERT_NE(gate, nullptr);
+        ASSERT_TRUE(gate->isOpen());
+        holdAt("ParentalGate/Gate/Panel/HoldButton", 3.1f);
+        ASSERT_TRUE(gate->questionShown());
+        for (char digit : std::to_string(gate->correctAnswer())) {
+            auto& keys = gate->offered();
+            auto at = std::find(keys.begin(), keys.end(), digit - '0');
+            ASSERT_NE(at, keys.end());
+            click("ParentalGate/Gate/Panel/Question/Answers/Key" + std::to_string(int(at - keys.begin())));
+        }
+    }
+};
+
+TEST_F(RoomAgainUi, TheSettingsFreshStartsWaitBehindTheGrownUpsGate) {
+    RoomMemory::setActive(false);
+    open("Home");
+    auto fresh = snapshot();
+    RoomMemory::setActive(true);
+    open("Home");
+    eng::GameObject* ball = obj("Room/Ball");
+    ball->transform().setPosition(ball->transform().position() + eng::Vec3{2.5f, 0, 0});
+    ASSERT_TRUE(RoomMemory::keepNow());
+
+    // A child's tap on the button only opens the gate; closing it changes nothing.
+    click("SettingsUI/SafeArea/SettingsButton");
+    frames(2);
+    click("SettingsUI/Popup/Panel/RoomAgainButton");
+    ASSERT_TRUE(ParentalGate::instance->isOpen());
+    click("ParentalGate/Gate/Panel/CloseButton");
+    EXPECT_FALSE(ParentalGate::instance->isOpen());
+    EXPECT_TRUE(fs::exists(eng::SceneStateStore::shared().fileOf("Home")));
+
+    // A grown-up passes it: the popup closes and the room starts as authored, the game running.
+    click("SettingsUI/Popup/Panel/RoomAgainButton");
+    passGate();
+    waitFor("Home");
+    seconds(0.5f);
+    EXPECT_EQ(snapshot(), fresh);
+    EXPECT_EQ(eng::Time::timeScale(), 1.f);
+    EXPECT_FALSE(GameManager::ForUI);
+
+    // Every room: the station kept, then both started again from Home's popup.
+    obj("Room/Ball")->transform().setPosition({-10, -2.2f, 0});
+    ASSERT_TRUE(RoomMemory::keepNow());
+    open("Station");
+    ASSERT_TRUE(RoomMemory::keepNow());
+    open("Home");
+    EXPECT_NE(snapshot(), fresh);
+    click("SettingsUI/SafeArea/SettingsButton");
+    frames(2);
+    click("SettingsUI/Popup/Panel/AllRoomsAgainButton");
+    passGate();
+    waitFor("Home");
+    EXPECT_EQ(snapshot(), fresh);
+    EXPECT_FALSE(fs::exists(eng::SceneStateStore::shared().fileOf("Home")));
+    EXPECT_FALSE(fs::exists(eng::SceneStateStore::shared().fileOf("Station")));
 }
 
 }  // namespace
