@@ -65,6 +65,7 @@ public:
     }
 
     bool keepNow() { return room_ && keep(true); }
+    void keepSoon() { soon_ = true; }
     void forgetPresent() { forget_ = true; }
     bool hasRoom() const { return room_ != nullptr; }
 
@@ -103,7 +104,10 @@ private:
             lastTouch_ = Clock::now();
         }
         bool settled = !touching && !ItemMover::selectedItem && !ItemMover::stop;
-        if (dirty_ && settled && since(lastTouch_) >= RoomMemory::kSettleSeconds) {
+        if (soon_) {
+            soon_ = false;
+            keep(false);
+        } else if (dirty_ && settled && since(lastTouch_) >= RoomMemory::kSettleSeconds) {
             keep(false);
         } else if (dirty_ && since(dirtySince_) >= RoomMemory::kBusySeconds && since(lastKept_) >= RoomMemory::kBusySeconds) {
             keep(false);  // played on without a pause: what is carried counts as let go
@@ -130,6 +134,7 @@ private:
     Json last_;
     bool dirty_ = false;
     bool forget_ = false;
+    bool soon_ = false;
     Clock::time_point dirtySince_{}, lastTouch_{}, lastKept_{};
 };
 
@@ -164,6 +169,10 @@ void RoomMemory::StartEveryRoomAgain() {
     eng::Log::info("room memory: every room starts again as authored");
     eng::SceneStateStore::shared().eraseAll();
     if (eng::Scene* s = presentRoom()) reloadPresent(s->name());
+}
+
+void RoomMemory::keepSoon() {
+    if (RoomMemorySystem* s = systemOf()) s->keepSoon();
 }
 
 bool RoomMemory::keepNow() {

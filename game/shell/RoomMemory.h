@@ -38,4 +38,7 @@ public:
     // Keeps the present room now (the write finishes before this returns). False when there is
     // no room or remembering is off.
     static bool keepNow();
+    // Keeps the present room in the next frame, the way a change does once the room has settled
+    // (the write goes on on the store's writer thread).
+    static void keepSoon();
 };
