@@ -9,7 +9,12 @@
 
 #include "engine/scene/SceneStateStore.h"
 #include "game/core/GameManager.h"
+#include "engine/anim/Animator.h"
+#include "game/characters/CharacterManager.h"
+#include "game/input/CameraController.h"
 #include "game/items/ItemMover.h"
+#include "game/props/LockerObject.h"
+#include "game/props/SwitcherObject.h"
 #include "game/shell/ParentalGate.h"
 #include "tests/game/RoomMemoryTest.h"
 #include "tools/soak/Soak.h"
@@ -325,6 +330,84 @@ TEST_F(RoomAgainUi, TheSettingsFreshStartsWaitBehindTheGrownUpsGate) {
     EXPECT_EQ(snapshot(), fresh);
     EXPECT_FALSE(fs::exists(eng::SceneStateStore::shared().fileOf("Home")));
     EXPECT_FALSE(fs::exists(eng::SceneStateStore::shared().fileOf("Station")));
+}
+
+}  // namespace
+
+namespace {
+
+// "Home" changed in every way a child changes it, then left by its door and entered again.
+struct HomeKept : RoomFiles {};
+
+TEST_F(HomeKept, EveryKindOfChangeComesBackAfterTheDoor) {
+    open("Home");
+    seconds(0.5f);
+    eng::Vec3 ball = moveTheBall();  // an item carried onto the floor
+
+    auto* chest = obj("HomeProps/ToyChest")->getComponent<LockerObject>();  // a locker opened
+    chest->CurrentState(lockerState::open);
+    auto* lamp = obj("HomeProps/CeilingLamp")->getComponent<SwitcherObject>();  // a lamp switched on
+    lamp->CustomCallFromOthers();
+    ASSERT_TRUE(lamp->isOn());
+
+    // A character out of the bar, dressed, seated on a chair.
+    auto* mia = obj("Main Camera/CharacterBar/P1/Mia")->getComponent<CharacterManager>();
+    ASSERT_NE(mia, nullptr);
+    int dress = mia->currentDressNumber == 2 ? 1 : 2;
+    mia->currentDressNumber = dress;
+    mia->ChangeMyDressTo(dress);
+    eng::Transform* seat = &obj("CharacterSeats/ChairLeft/Point0")->transform();
+    mia->transform().setParent(nullptr, true);
+    mia->transform().setPosition(seat->position());
+    ItemMover::previousPosition = seat->position();
+    mia->holdDragLock();
+    mia->InteractedWith();
+    seconds(1.5f);
+    ASSERT_EQ(mia->transform().parent(), seat);
+    std::string sitting = mia->getComponent<eng::Animator>()->currentState();
+
+    // The camera panned to the right.
+    auto* cc = CameraController::instance.get();
+    eng::Camera* cam = eng::Camera::main();
+    eng::Vec3 c = cam->transform().position();
+    float panX = std::min(cc->maximum_CameraX, c.x + 3.f);
+    cam->transform().setPosition({panX, c.y, c.z});
+    frames(2);
+    auto left = snapshot();
+
+    leaveByDoor(&left);  // the camera goes to the door: the room is left with that view
+    panX = std::stof(left["(camera x)"]);
+    comeBack("Home");
+    seconds(0.5f);
+
+    EXPECT_NEAR(obj("Room/Ball")->transform().position().x, ball.x, 1e-3);
+    chest = obj("HomeProps/ToyChest")->getComponent<LockerObject>();
+    EXPECT_EQ(chest->CurrentState(), lockerState::open);
+    for (auto* it : obj("HomeProps/ToyChest")->getComponentsInChildren<Interactable>(false))
+        EXPECT_TRUE(it->isAllowToDrag) << it->gameObject().name << " is locked in an open chest";
+    EXPECT_TRUE(obj("HomeProps/CeilingLamp")->getComponent<SwitcherObject>()->isOn());
+    eng::GameObject* miaBack = obj("CharacterSeats/ChairLeft/Point0/Mia");
+    ASSERT_NE(miaBack, nullptr);
+    auto* m = miaBack->getComponent<CharacterManager>();
+    EXPECT_FALSE(m->isInCharacterBar);
+    EXPECT_TRUE(m->ChildOfPAO);
+    EXPECT_EQ(m->currentDressNumber, dress);
+    EXPECT_TRUE(m->arrayOfDress[size_t(dress)]->activeSelf());
+    EXPECT_EQ(miaBack->getComponent<eng::Animator>()->currentState(), sitting);
+    EXPECT_NEAR(eng::Camera::main()->transform().position().x, panX, 0.01);
+    auto back = snapshot();
+    EXPECT_EQ(left, back) << differences(left, back);
+    soak::Soak s(1, [this] { frames(1); }, gw::kDt);
+    for (const std::string& line : s.checkNow().failures) ADD_FAILURE() << line;
+
+    // Shut again, the chest locks what it holds, by the closing rules.
+    chest->CurrentState(lockerState::close);
+    seconds(1.2f);
+    ASSERT_TRUE(RoomMemory::keepNow());
+    restart("Home");
+    EXPECT_EQ(obj("HomeProps/ToyChest")->getComponent<LockerObject>()->CurrentState(), lockerState::close);
+    for (auto* it : obj("HomeProps/ToyChest")->getComponentsInChildren<Interactable>(true))
+        EXPECT_FALSE(it->isAllowToDrag) << it->gameObject().name << " is free in a shut chest";
 }
 
 }  // namespace
