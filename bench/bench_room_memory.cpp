@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/render/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneStateStore.h"
@@ -41,16 +42,22 @@ struct FrameTimes {
     }
 };
 
-// A data folder of the benchmark's own, removed at the end.
+// A data folder of the benchmark's own, emptied before each benchmark and removed after it.
 struct DataFolder {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pp_bench_rooms_" + std::to_string(::getpid()));
-    DataFolder() { eng::Settings::setDataDir(dir); }
-    ~DataFolder() {
+    DataFolder() {
+        eng::Settings::setDataDir(dir);
         eng::SceneStateStore::resetShared();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-} g_data;
+    ~DataFolder() {
+        RoomMemory::setActive(false);
+        eng::SceneStateStore::resetShared();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
 
 // "Home" as it loads, with each item and `copies - 1` copies of it a little apart; the memory on
 // or off. Nothing has run yet.
@@ -93,6 +100,7 @@ struct Home {
 // The frame in which the room is kept (its state taken and handed to the writer), against a
 // quiet frame of the same room.
 void savingFrame(benchmark::State& state, int copies, bool keep) {
+    DataFolder data;
     Home home(copies, true);
     for (int i = 0; i < 10; ++i) home.engine.step(kDt);
     home.play();
@@ -120,7 +128,13 @@ BENCHMARK(BM_RoomMemory_QuietFrame_Home10x)->Unit(benchmark::kMillisecond)->UseM
 
 // The first frame of the room: fresh (as authored, nothing kept), or given back from its file
 // (read from the disk, as after a restart).
-void firstFrame(benchmark::State& state, int copies, bool restored) {
+void firstFrame(benchmark::State& state, int copies, bool restored, bool drawn = false) {
+    DataFolder data;
+    std::string error;
+    if (drawn && !eng::Graphics::isOpen() && !eng::Graphics::openOffscreen(1280, 720, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     if (restored) {
         Home home(copies, true);
         home.engine.step(kDt);
@@ -133,6 +147,7 @@ void firstFrame(benchmark::State& state, int copies, bool restored) {
         auto home = std::make_unique<Home>(copies, restored);
         auto t0 = Clock::now();
         home->engine.step(kDt);
+        if (drawn) eng::Graphics::renderFrame();
         times.add(t0);
         state.SetIterationTime(times.ms.back() / 1000.0);
         home.reset();
@@ -148,5 +163,15 @@ BENCHMARK(BM_RoomMemory_FirstFrame_Home_Fresh)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_RoomMemory_FirstFrame_Home_Restored)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_RoomMemory_FirstFrame_Home10x_Fresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_RoomMemory_FirstFrame_Home10x_Restored)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The same first frames drawn (headless, the software renderer), as the child first sees the room.
+void BM_RoomMemory_DrawnFirstFrame_Home_Fresh(benchmark::State& s) { firstFrame(s, 1, false, true); }
+void BM_RoomMemory_DrawnFirstFrame_Home_Restored(benchmark::State& s) { firstFrame(s, 1, true, true); }
+void BM_RoomMemory_DrawnFirstFrame_Home10x_Fresh(benchmark::State& s) { firstFrame(s, 10, false, true); }
+void BM_RoomMemory_DrawnFirstFrame_Home10x_Restored(benchmark::State& s) { firstFrame(s, 10, true, true); }
+BENCHMARK(BM_RoomMemory_DrawnFirstFrame_Home_Fresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_RoomMemory_DrawnFirstFrame_Home_Restored)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_RoomMemory_DrawnFirstFrame_Home10x_Fresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RoomMemory_DrawnFirstFrame_Home10x_Restored)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

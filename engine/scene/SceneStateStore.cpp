@@ -81,13 +81,19 @@ bool SceneStateStore::isNewerFile(const std::string& scene) const {
 
 SceneStateStore::Found SceneStateStore::read(const std::string& scene, Json& state) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !prefetchPending_; });
         if (newer_.count(scene)) return Found::Newer;
         if (auto it = latest_.find(scene); it != latest_.end()) {
             state = it->second;
             return Found::State;
         }
         if (erased_.count(scene)) return Found::Nothing;
+        if (auto it = prefetched_.find(scene); it != prefetched_.end()) {
+            state = std::move(it->second);  // read once: a later read finds the file (or a newer state)
+            prefetched_.erase(it);
+            return Found::State;
+        }
     }
     const fs::path path = fileOf(scene);
     std::error_code ec;
@@ -163,10 +169,19 @@ bool SceneStateStore::writeNow(const std::string& scene, Json state, std::string
     return ok;
 }
 
+void SceneStateStore::prefetchAll() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        prefetchPending_ = true;
+        startWorker();
+    }
+    wake_.notify_all();
+}
+
 void SceneStateStore::flush() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_ && !prefetchPending_; });
     }
     pump();
 }
@@ -177,6 +192,7 @@ void SceneStateStore::erase(const std::string& scene) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (newer_.count(scene)) return;
         latest_.erase(scene);
+        prefetched_.erase(scene);
         erased_.insert(scene);
     }
     datafiles::remove(fileOf(scene));
@@ -188,6 +204,7 @@ void SceneStateStore::eraseAll() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         latest_.clear();
+        prefetched_.clear();
     }
     std::error_code ec;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -235,10 +252,40 @@ void SceneStateStore::startWorker() {
     if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
 }
 
+// Every scene file that reads cleanly, by the scene it names (and that names it back).
+std::map<std::string, Json> SceneStateStore::readAhead() const {
+    std::map<std::string, Json> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".json" || !it->is_regular_file(ec)) continue;
+        std::ifstream in(p, std::ios::binary);
+        Json doc = Json::parse(in, nullptr, false);
+        if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_number_integer() ||
+            doc["format"].get<long long>() != kFormat || !doc.contains("scene") || !doc["scene"].is_string() ||
+            !doc.contains("state") || !doc["state"].is_object())
+            continue;
+        std::string scene = doc["scene"].get<std::string>();
+        if (fileOf(scene) != p) continue;
+        out[scene] = std::move(doc["state"]);
+    }
+    return out;
+}
+
 void SceneStateStore::workerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || prefetchPending_; });
+        if (prefetchPending_) {
+            lock.unlock();
+            auto found = readAhead();
+            lock.lock();
+            for (auto& [scene, state] : found)
+                if (!latest_.count(scene) && !erased_.count(scene)) prefetched_[scene] = std::move(state);
+            prefetchPending_ = false;
+            idle_.notify_all();
+            continue;
+        }
         if (queue_.empty()) {
             if (stopping_) return;
             continue;

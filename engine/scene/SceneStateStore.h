@@ -52,6 +52,10 @@ public:
     bool writeNow(const std::string& scene, nlohmann::json state, std::string* error = nullptr);
     // Waits until every queued write has reached the disk.
     void flush();
+    // Reads and parses every scene's file on the writer thread, so that a scene's first frame
+    // finds its state ready (read() waits for it if it is still under way). Damaged and
+    // newer-format files are left for read() to report.
+    void prefetchAll();
     // Forgets a scene's state (its file removed); a newer-format file is left alone.
     void erase(const std::string& scene);
     // Forgets every scene's state.
@@ -67,6 +71,7 @@ public:
 
 private:
     bool writeFile(const std::string& scene, const nlohmann::json& state, std::string& error);
+    std::map<std::string, nlohmann::json> readAhead() const;
     void workerLoop();
     void startWorker();
 
@@ -81,7 +86,8 @@ private:
     std::vector<std::string> warnings_;             // the writer's, logged by pump() on the main thread
     std::string lastError_;                         // of the writer's last failure (logged once)
     std::string flushError_;                        // a failure since the last flush()
-    bool busy_ = false, stopping_ = false;
+    std::map<std::string, nlohmann::json> prefetched_;  // states read ahead from the files
+    bool busy_ = false, stopping_ = false, prefetchPending_ = false;
     std::thread worker_;
 };
 

@@ -1,7 +1,6 @@
 #include "game/shell/RoomMemory.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -33,6 +32,10 @@ eng::Scene* presentRoom() {
 
 class RoomMemorySystem final : public eng::EngineSystem {
 public:
+    // The kept rooms are read while the first scene loads, not in its first frame.
+    RoomMemorySystem() {
+        if (RoomMemory::active()) eng::SceneStateStore::shared().prefetchAll();
+    }
     void run(eng::FramePhase, float) override {
         if (!RoomMemory::active()) return;
         eng::SceneStateStore::shared().pump();
