@@ -85,7 +85,7 @@ SceneStateStore::Found SceneStateStore::read(const std::string& scene, Json& sta
         idle_.wait(lock, [this] { return !prefetchPending_; });
         if (newer_.count(scene)) return Found::Newer;
         if (auto it = latest_.find(scene); it != latest_.end()) {
-            state = it->second;
+            state = *it->second;
             return Found::State;
         }
         if (erased_.count(scene)) return Found::Nothing;
@@ -139,11 +139,16 @@ SceneStateStore::Found SceneStateStore::read(const std::string& scene, Json& sta
     }
     state = std::move(doc["state"]);
     std::lock_guard<std::mutex> lock(mutex_);
-    latest_[scene] = state;
+    latest_[scene] = std::make_shared<const Json>(state);
     return Found::State;
 }
 
 bool SceneStateStore::write(const std::string& scene, Json state) {
+    return write(scene, std::make_shared<const Json>(std::move(state)));
+}
+
+bool SceneStateStore::write(const std::string& scene, Shared state) {
+    if (!state) return false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (newer_.count(scene)) return false;
@@ -292,12 +297,12 @@ void SceneStateStore::workerLoop() {
         }
         auto it = queue_.begin();
         std::string scene = it->first;
-        Json state = std::move(it->second);
+        Shared state = std::move(it->second);
         queue_.erase(it);
         busy_ = true;
         lock.unlock();
         std::string error;
-        bool ok = writeFile(scene, state, error);
+        bool ok = writeFile(scene, *state, error);
         lock.lock();
         busy_ = false;
         if (ok) {

@@ -48,6 +48,8 @@ public:
     // Keeps `state` for `scene`: written on the writer thread soon. Refused (false) for a scene whose
     // file is of a newer format.
     bool write(const std::string& scene, nlohmann::json state);
+    // The same without a copy: the state is shared with the caller, who must not change it.
+    bool write(const std::string& scene, std::shared_ptr<const nlohmann::json> state);
     // The same, written before it returns (with the writes still queued). False with `error` set.
     bool writeNow(const std::string& scene, nlohmann::json state, std::string* error = nullptr);
     // Waits until every queued write has reached the disk.
@@ -78,8 +80,9 @@ private:
     std::filesystem::path dir_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::map<std::string, nlohmann::json> latest_;  // the newest state of each scene, written or not
-    std::map<std::string, nlohmann::json> queue_;   // waiting for the writer, by scene
+    using Shared = std::shared_ptr<const nlohmann::json>;
+    std::map<std::string, Shared> latest_;  // the newest state of each scene, written or not
+    std::map<std::string, Shared> queue_;   // waiting for the writer, by scene
     std::set<std::string> newer_;
     std::set<std::string> erased_;                  // forgotten: the file is gone, nothing to read
     std::vector<std::filesystem::path> written_;    // for pump()

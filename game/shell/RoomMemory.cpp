@@ -92,7 +92,7 @@ private:
                 eng::Log::info("room memory: \"" + name_ + "\" given back as it was left");
             }
         }
-        last_ = Json();
+        last_.reset();
         lastKept_ = Clock::now();
         lastTouch_ = Clock::now();
         dirty_ = false;
@@ -121,20 +121,21 @@ private:
 
     bool keep(bool now) {
         if (!room_ || !RoomMemory::remembering()) return false;
-        Json state = room_->capture();
+        std::shared_ptr<const Json> state = room_->capture();
         lastKept_ = Clock::now();
         dirty_ = false;
-        if (state == last_) return true;
+        if (last_ && *state == *last_) return true;  // unchanged: not written again
         last_ = state;
         auto& store = eng::SceneStateStore::shared();
-        if (now) return store.writeNow(name_, std::move(state));
-        return store.write(name_, std::move(state));
+        if (!store.write(name_, state)) return false;
+        if (now) store.flush();
+        return true;
     }
 
     uint64_t activations_ = ~uint64_t(0);
     std::unique_ptr<RoomState> room_;
     std::string name_;
-    Json last_;
+    std::shared_ptr<const Json> last_;
     bool dirty_ = false;
     bool forget_ = false;
     bool soon_ = false;

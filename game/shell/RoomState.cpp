@@ -216,7 +216,9 @@ std::string RoomState::pathOf(const eng::GameObject& g) const {
 
 // ---------------- capture ----------------
 
-RoomState::Json RoomState::capture() const {
+std::shared_ptr<const RoomState::Json> RoomState::capture() const {
+    static const Json none = Json::object();
+    const Json& previous = previous_ ? *previous_ : none;
     Writer w(*this);
     Json items = Json::object(), parts = Json::object(), kept = Json::object(), looks = Json::object(),
          gone = Json::array();
@@ -249,7 +251,7 @@ RoomState::Json RoomState::capture() const {
             items[e.path] = std::move(rec);
         } else if (!e.skipped && eng::Tweens::countFor(&t) > 0) {
             // On its way somewhere (a tween moves it): kept as it was last seen at rest.
-            if (auto prev = previous_.find("parts"); prev != previous_.end() && prev->contains(e.path))
+            if (auto prev = previous.find("parts"); prev != previous.end() && prev->contains(e.path))
                 parts[e.path] = (*prev)[e.path];
         } else if (!e.skipped) {
             // Any other object: switched on or off, moved, turned or grown (a flower, a liquid's
@@ -296,7 +298,7 @@ RoomState::Json RoomState::capture() const {
         const Entry& e = entries_[p.entry];
         if (!sr || e.skipped || !e.obj) continue;
         if (!e.isItem && !e.inItem && eng::Tweens::countFor(&e.obj->transform()) > 0) {
-            if (auto prev = previous_.find("looks"); prev != previous_.end() && prev->contains(e.path))
+            if (auto prev = previous.find("looks"); prev != previous.end() && prev->contains(e.path))
                 looks[e.path] = (*prev)[e.path];
             continue;
         }
@@ -325,8 +327,8 @@ RoomState::Json RoomState::capture() const {
     if (!gone.empty()) out["gone"] = std::move(gone);
     if (!kept.empty()) out["kept"] = std::move(kept);
     if (!looks.empty()) out["looks"] = std::move(looks);
-    previous_ = out;
-    return out;
+    previous_ = std::make_shared<const Json>(std::move(out));
+    return previous_;
 }
 
 // ---------------- apply ----------------

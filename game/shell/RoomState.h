@@ -39,7 +39,8 @@ public:
     // Takes the authored picture of the active scene (call after its components' first run).
     explicit RoomState(eng::Scene& scene);
 
-    Json capture() const;
+    // Shared, not copied: the store and the last capture hold the same state.
+    std::shared_ptr<const Json> capture() const;
     struct Applied {
         int entries = 0;     // entries given back
         int leftOut = 0;     // entries that no longer fit the room
@@ -75,7 +76,7 @@ private:
         bool enabled = true;
         size_t entry = 0;
     };
-    mutable Json previous_;  // the last capture (what a moving object looked like at rest)
+    mutable std::shared_ptr<const Json> previous_;  // the last capture (what a moving object looked like at rest)
     std::vector<Entry> entries_;
     std::vector<Picture> pictures_;
     std::unordered_map<std::string, size_t> byPath_;
