@@ -145,6 +145,9 @@ void firstFrame(benchmark::State& state, int copies, bool restored, bool drawn =
     for (auto _ : state) {
         eng::SceneStateStore::resetShared();  // read from the file, as a new launch does
         auto home = std::make_unique<Home>(copies, restored);
+        // A launch's first room takes far longer to load (its pictures) than the read-ahead of the
+        // kept rooms on the store's thread; here the load is only the scene file: let it finish.
+        eng::SceneStateStore::shared().flush();
         auto t0 = Clock::now();
         home->engine.step(kDt);
         if (drawn) eng::Graphics::renderFrame();
