@@ -124,6 +124,9 @@ public:
             eng::SceneManager::loadScene(name);
             frames(2);
             ++f.restores;
+            // What was on its way lands, and what the room given back sets off (a shovel left in
+            // a patch digs again) runs its course, before the next quiet moment is counted.
+            for (int i = 0; i < 300 && ItemMover::stop; ++i) frame();
             if (!scene() || scene()->name() != name) return;
             auto after = itemNames();
             if (after != before) {
