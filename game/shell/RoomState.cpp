@@ -21,6 +21,7 @@
 #include "game/items/Interactable.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
+#include "game/props/activities/ActivityCommon.h"
 
 namespace {
 
@@ -288,6 +289,10 @@ std::shared_ptr<const RoomState::Json> RoomState::capture() const {
                     // is left out: it starts as authored.
                 }
             }
+            // Undraggable only while an animation lives (a shovel digging): kept as it will be after.
+            if (auto* it = dynamic_cast<const Interactable*>(c.get()); it && values.contains("isAllowToDrag") &&
+                activity::DragHold::holds(*it))
+                values["isAllowToDrag"] = true;
             if (!values.empty()) kept[e.path][keptName(*g, *c, *type)] = std::move(values);
         }
     }

@@ -15,6 +15,7 @@
 #include "game/items/ItemMover.h"
 #include "game/props/LockerObject.h"
 #include "game/props/SwitcherObject.h"
+#include "game/props/activities/ActivityCommon.h"
 #include "game/shell/ParentalGate.h"
 #include "tests/game/RoomMemoryTest.h"
 #include "tools/soak/Soak.h"
@@ -408,6 +409,28 @@ TEST_F(HomeKept, EveryKindOfChangeComesBackAfterTheDoor) {
     EXPECT_EQ(obj("HomeProps/ToyChest")->getComponent<LockerObject>()->CurrentState(), lockerState::close);
     for (auto* it : obj("HomeProps/ToyChest")->getComponentsInChildren<Interactable>(true))
         EXPECT_FALSE(it->isAllowToDrag) << it->gameObject().name << " is free in a shut chest";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomFiles, AnItemUndraggableOnlyForAnAnimationComesBackDraggable) {
+    open("Garden");
+    eng::GameObject* shovel = nullptr;
+    for (auto& r : eng::SceneManager::activeScene()->roots())
+        r->visit([&](eng::GameObject& g) {
+            if (!shovel && g.name == "Shovel" && g.getComponent<Interactable>()) shovel = &g;
+        });
+    ASSERT_NE(shovel, nullptr);
+    std::string path = eng::StateDump::pathOf(*shovel);
+    {
+        activity::DragHold digging(shovel->getComponent<Interactable>());  // the shovel digs as the game is closed
+        ASSERT_FALSE(shovel->getComponent<Interactable>()->isAllowToDrag);
+        ASSERT_TRUE(RoomMemory::keepNow());
+    }
+    restart("Garden");
+    EXPECT_TRUE(obj(path)->getComponent<Interactable>()->isAllowToDrag);
 }
 
 }  // namespace
