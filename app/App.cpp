@@ -30,6 +30,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/scene/SceneStateStore.h"
+#include "game/shell/RoomMemory.h"
 
 namespace app {
 
@@ -421,6 +423,16 @@ struct TempDataDir {
     }
 };
 
+// The rooms remember how they were left for the length of a run (in its data folder); what is
+// still being written is finished when the run ends.
+struct RoomMemoryOn {
+    RoomMemoryOn() { RoomMemory::setActive(true); }
+    ~RoomMemoryOn() {
+        RoomMemory::setActive(false);
+        eng::SceneStateStore::resetShared();
+    }
+};
+
 // Stored settings are written when the game ends, however it ends.
 struct SettingsSaver {
     ~SettingsSaver() {
@@ -489,6 +501,7 @@ int run(const Options& o) {
     failures() = LoadFailures{};
     g_quitRequested = false;
 
+    RoomMemoryOn rooms;  // made before the engine: the engine's end keeps the room it is in
     eng::Engine engine;
     SettingsSaver saver;
     bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
