@@ -32,6 +32,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/scene/SceneStateStore.h"
+#include "game/shell/RoomMemory.h"
 
 namespace app {
 
@@ -423,6 +425,16 @@ struct TempDataDir {
     }
 };
 
+// The rooms remember how they were left for the length of a run (in its data folder); what is
+// still being written is finished when the run ends.
+struct RoomMemoryOn {
+    RoomMemoryOn() { RoomMemory::setActive(true); }
+    ~RoomMemoryOn() {
+        RoomMemory::setActive(false);
+        eng::SceneStateStore::resetShared();
+    }
+};
+
 // Stored settings are written when the game ends, however it ends.
 struct SettingsSaver {
     ~SettingsSaver() {
@@ -464,6 +476,7 @@ struct Session {
     Options o;
     TimingsReport report;
     TempDataDir tempData;
+    std::optional<RoomMemoryOn> rooms;
     std::optional<eng::Engine> engine;
     SettingsSaver saver;
     Closer closer;
@@ -513,6 +526,7 @@ int run(const Options& opts) {
     failures() = LoadFailures{};
     g_quitRequested = false;
 
+    session->rooms.emplace();  // made before the engine: the engine's end keeps the room it is in
     eng::Engine& engine = session->engine.emplace();
     bool opened = o.headless ? eng::Graphics::openOffscreen(o.width, o.height, err)
                              : eng::Graphics::openWindow(o.width, o.height, "Pretend Play", err);

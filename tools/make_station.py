@@ -299,6 +299,7 @@ scene = {"objects": [
     {"template": "RoomDoor", "position": [12.6, -0.2],
      "overrides": [{"component": "DoorScripts", "fields": {"nextSceneName": "Kitchen"}}]},
     {"template": "SettingsUI"},
+    {"template": "ParentalGate"},  # in front of the settings' fresh starts
     {"template": "SceneCurtain"},
     obj("BackKey", None, [comp("BackButtonScript", goToSceneName="Start")]),
     # The ad manager (a copy from an earlier scene wins) and the video that unlocks the helmet.

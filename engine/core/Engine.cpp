@@ -35,6 +35,8 @@ const char* framePhaseName(FramePhase p) {
             return "ColliderPointer";
         case FramePhase::Behaviours:
             return "Behaviours";
+        case FramePhase::SceneState:
+            return "SceneState";
         case FramePhase::DelayedCalls:
             return "DelayedCalls";
         case FramePhase::Routines:
@@ -126,6 +128,10 @@ bool Engine::addSystem(std::unique_ptr<EngineSystem> s, const std::vector<FrameP
 
 void Engine::notifySceneUnloading() {
     for (auto& s : systems_) s->sceneUnloading();
+}
+
+void Engine::notifyEnteredBackground() {
+    for (auto& s : systems_) s->enteredBackground();
 }
 
 void Engine::runPhase(FramePhase p, float dt) {

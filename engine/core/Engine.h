@@ -7,7 +7,8 @@
 //                     then the services' notifications posted in earlier frames (ads)
 //   2. physics steps  at the fixed step of scaled time (none while the time scale is 0)
 //   3. pointer        UI presses and clicks, then pointer callbacks on colliders
-//   4. behaviours     first run of new components, then every-frame calls
+//   4. behaviours     first run of new components, then every-frame calls; then a scene's kept
+//                     state meets the results of its first run (and is kept after changes)
 //   5. scheduled      delayed calls and timed routines due this frame, then tweens, then the
 //                     inverse-kinematics chains that follow targets moved by all of these
 //   6. animation      animators, particle effects, audio, then late trigger exits
@@ -36,6 +37,7 @@ enum class FramePhase : int {
     UiPointer,         // 3. the UI's pressed element and button clicks
     ColliderPointer,   //    press, drag and release callbacks on colliders
     Behaviours,        // 4. first run of new components, then every-frame calls (the engine)
+    SceneState,        //    a scene's kept state applied after its first run; kept again after changes
     DelayedCalls,      // 5. delayed calls due this frame (the engine)
     Routines,          //    timed routines due this frame (the engine)
     Tweens,            //    tweens advance in game time
@@ -63,6 +65,8 @@ public:
     virtual void sceneUnloading() {}
     // Called when the engine ends, in phase order, before the remaining objects are released.
     virtual void shutdown() {}
+    // Called when the game goes to the background (it may be killed there without a word).
+    virtual void enteredBackground() {}
 };
 
 struct SystemFactory {
@@ -110,6 +114,8 @@ public:
     bool addSystem(std::unique_ptr<EngineSystem> s, const std::vector<FramePhase>& phases);
     // Tells every system that the active scene is about to be replaced (scene loading).
     void notifySceneUnloading();
+    // Tells every system that the game has gone to the background (Device::enteredBackground).
+    void notifyEnteredBackground();
 
     // The set or the order of the components with an every-frame call may have changed: one
     // started, was enabled or disabled, or its object moved in the tree. The next frame walks

@@ -73,6 +73,26 @@ const std::vector<FieldDesc>& ComponentType::fields() const {
     return flat_;
 }
 
+const std::vector<KeptDesc>& ComponentType::kept() const {
+    if (!keptFlattened_) {
+        flatKept_.clear();
+        auto put = [this](const KeptDesc& k) {
+            for (auto& e : flatKept_)
+                if (e.name == k.name) {
+                    e = k;
+                    return;
+                }
+            flatKept_.push_back(k);
+        };
+        for (auto& b : bases)
+            if (const ComponentType* bt = ComponentRegistry::byType(b))
+                for (auto& k : bt->kept()) put(k);
+        for (auto& k : ownKept) put(k);
+        keptFlattened_ = true;
+    }
+    return flatKept_;
+}
+
 const FieldDesc* ComponentType::field(std::string_view name) const {
     for (auto& f : fields())
         if (f.name == name) return &f;

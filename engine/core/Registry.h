@@ -87,6 +87,16 @@ struct FieldDesc {
     std::function<void(Component& dst, const Component& src, const RefRemap&)> copy;
 };
 
+// A piece of a component's state that a scene keeps between visits (see docs/room-memory.md):
+// written with the field codecs, read back after the component's first run. `restore` may give the
+// value its meaning (a locker shut with its contents locked) rather than only store it; it throws
+// FieldError for a value that no longer fits.
+struct KeptDesc {
+    std::string name;
+    std::function<Json(const Component&, FieldWriter&)> save;
+    std::function<void(Component&, const Json&, FieldReader&)> restore;
+};
+
 struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
@@ -99,14 +109,23 @@ struct ComponentType {
     // that have none of their own.
     std::function<void(const Component&, Json&)> dumpExtra;
 
+    std::vector<KeptDesc> ownKept;
+    // An object carrying this component, and everything below it, keeps nothing between visits:
+    // it starts as authored every time (a door of the shell, an effect that never stops moving).
+    bool startsAsAuthored = false;
+
     // Inherited fields first, then own fields, in declaration order.
     const std::vector<FieldDesc>& fields() const;
     const FieldDesc* field(std::string_view name) const;
+    // The kept state, inherited first (an own entry of the same name replaces a base's).
+    const std::vector<KeptDesc>& kept() const;
 
 private:
     friend class ComponentRegistry;
     mutable std::vector<FieldDesc> flat_;
     mutable bool flattened_ = false;
+    mutable std::vector<KeptDesc> flatKept_;
+    mutable bool keptFlattened_ = false;
 };
 
 class ComponentRegistry {
@@ -167,6 +186,41 @@ public:
             set(static_cast<T&>(dst), v);
         };
         t_.ownFields.push_back(std::move(d));
+        return *this;
+    }
+    // Kept state (KeptDesc): a member stored as it is...
+    template <class F, class C>
+    TypeBuilder& keep(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        KeptDesc d;
+        d.name = std::move(name);
+        d.save = [member](const Component& c, FieldWriter& w) {
+            return FieldCodec<F>::write(static_cast<const T&>(c).*member, w);
+        };
+        d.restore = [member](Component& c, const Json& j, FieldReader& r) {
+            F v = static_cast<T&>(c).*member;
+            FieldCodec<F>::read(j, v, r);
+            static_cast<T&>(c).*member = std::move(v);
+        };
+        t_.ownKept.push_back(std::move(d));
+        return *this;
+    }
+    // ... or a value (kind V) read and given back through the component, which applies it.
+    template <class V>
+    TypeBuilder& keep(std::string name, std::function<V(const T&)> get, std::function<void(T&, const V&)> restore) {
+        KeptDesc d;
+        d.name = std::move(name);
+        d.save = [get](const Component& c, FieldWriter& w) { return FieldCodec<V>::write(get(static_cast<const T&>(c)), w); };
+        d.restore = [get, restore](Component& c, const Json& j, FieldReader& r) {
+            V v = get(static_cast<const T&>(c));
+            FieldCodec<V>::read(j, v, r);
+            restore(static_cast<T&>(c), v);
+        };
+        t_.ownKept.push_back(std::move(d));
+        return *this;
+    }
+    TypeBuilder& startsAsAuthored() {
+        t_.startsAsAuthored = true;
         return *this;
     }
     template <class Base>

@@ -41,8 +41,9 @@ struct FrameResult {
 // caller keeps on its stack is never destroyed.
 void runFrames(std::function<FrameResult(float dt)> frame);
 
-// Called by whatever writes a file in the data folder, after the write: the browser copies the
-// folder to its storage soon (writes close together are copied once). Nothing on the desktop.
+// After a kept file in the data folder is written (the browser's start() makes it DataFiles'
+// after-write hook): the browser copies the folder to its storage soon (writes close together
+// are copied once). Nothing on the desktop.
 void persistFiles();
 
 // Once per frame, before the game steps: the browser's device state (safe area, being online, the

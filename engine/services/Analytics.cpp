@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/scene/StateDump.h"
+#include "engine/services/DataFiles.h"
 #include "engine/services/Settings.h"
 #include "engine/time/Time.h"
 
@@ -112,7 +112,7 @@ void JsonLinesAnalytics::send(nlohmann::ordered_json event) {
         Log::warning("analytics: cannot write " + f.string());
     }
     out.close();
-    platform::persistFiles();  // the browser keeps the folder in its own storage
+    datafiles::notifyWritten(f);  // a kept file changed (the browser copies it to its storage)
 }
 
 void JsonLinesAnalytics::initialize() { send(stamped("initialize")); }

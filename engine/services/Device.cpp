@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/services/Settings.h"
 
@@ -144,6 +145,8 @@ void Device::quit() {
 bool Device::quitRequested() { return st().quit; }
 
 void Device::enteredBackground() {
+    // What the systems keep (the scene's state) first, then the stored settings.
+    if (Engine* e = Engine::current()) e->notifyEnteredBackground();
     std::string error;
     if (!Settings::saveShared(&error)) Log::warning("settings: not saved on going to the background: " + error);
 }

@@ -1,7 +1,5 @@
 #include "engine/services/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/services/DataFiles.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -35,33 +33,6 @@ Shared& sharedState() {
 struct BadFile : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// Writes all of `text` to `path` and flushes it to the disk.
-bool writeDurably(const fs::path& path, const std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = path.string() + ": cannot be created (" + std::strerror(errno) + ")";
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = path.string() + ": cannot be written (" + std::strerror(errno) + ")";
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = path.string() + ": cannot be flushed (" + std::strerror(errno) + ")";
-        ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 }  // namespace
 
@@ -172,11 +143,7 @@ void Settings::load() {
     } catch (const BadFile& e) {
         // Keep the bad file for a look later; the game goes on with defaults and its next save
         // writes a fresh file in its place.
-        fs::path aside = path;
-        aside += ".corrupt";
-        std::error_code mv;
-        fs::rename(path, aside, mv);
-        std::string where = mv ? "could not be moved aside (" + mv.message() + ")" : "moved aside as " + aside.string();
+        std::string where = datafiles::moveAside(path);
         Log::warning("settings: " + path.string() + " is unreadable (" + e.what() + "); " + where + "; starting with defaults");
         values_.clear();
     }
@@ -244,36 +211,14 @@ bool Settings::save(std::string* error) {
     std::string text = j.dump(2) + "\n";
 
     std::string err;
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
-    fs::path tmp = file();
-    tmp += ".tmp-" + std::to_string(::getpid());
-    bool ok = !ec || fs::is_directory(dir_);
-    if (!ok) err = dir_.string() + ": cannot be created (" + ec.message() + ")";
-    if (ok) ok = writeDurably(tmp, text, err);
-    if (ok) {
-        fs::rename(tmp, file(), ec);
-        if (ec) {
-            ok = false;
-            err = file().string() + ": cannot be replaced (" + ec.message() + ")";
-        }
-    }
-    if (!ok) {
-        fs::remove(tmp, ec);
+    if (!datafiles::writeAtomically(file(), text, err)) {
         if (err != lastSaveError_) Log::warning("settings: not saved: " + err);
         lastSaveError_ = err;
         if (error) *error = err;
         return false;
     }
-    // Make the rename itself durable.
-    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
     dirty_ = false;
     lastSaveError_.clear();
-    platform::persistFiles();  // the browser keeps the folder in its own storage
     return true;
 }
 

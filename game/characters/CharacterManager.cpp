@@ -56,6 +56,12 @@ void CharacterManager::onEnable() {
     if (auto* an = getComponent<eng::Animator>()) an->play(MyClipOnDisable);
 }
 
+void CharacterManager::RestoreAnimationName(const std::string& name) {
+    MyClipOnDisable = name;
+    if (isInCharacterBar || name.empty()) return;
+    if (auto* an = getComponent<eng::Animator>(); an && an->hasState(name)) an->playUnlessCurrent(name);
+}
+
 void CharacterManager::start() {
     Interactable::start();
     if (AutoGetParts) {
@@ -435,4 +441,11 @@ ENG_COMPONENT(CharacterManager, "CharacterManager", [](auto& t) {
     t.field("arrayOfHands", &CharacterManager::arrayOfHands);
     t.field("currentDressNumber", &CharacterManager::currentDressNumber);
     t.field("currentShoesNumber", &CharacterManager::currentShoesNumber);
+    // Kept between visits: in the bar or out, what it wears, what it is doing (sitting).
+    t.keep("isInCharacterBar", &CharacterManager::isInCharacterBar);
+    t.keep("currentDressNumber", &CharacterManager::currentDressNumber);
+    t.keep("currentShoesNumber", &CharacterManager::currentShoesNumber);
+    t.template keep<std::string>(
+        "animation", [](const CharacterManager& c) { return c.animationNameOnEnable(); },
+        [](CharacterManager& c, const std::string& name) { c.RestoreAnimationName(name); });
 });

@@ -65,6 +65,8 @@ public:
     // ---- animation ----
     void SetMyAnimationName(const std::shared_ptr<eng::AnimationClip>& anim);
     const std::string& animationNameOnEnable() const { return MyClipOnDisable; }
+    // A room given back as it was left: the state it showed, played again outside the bar.
+    void RestoreAnimationName(const std::string& name);
     // Hooks called by the character's clips (see the .cpp for what they do to the held items).
     void ChangeLeftHandSorting(int orderNumber);
     void ChangeRightHandSorting(int orderNumber);

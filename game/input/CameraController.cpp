@@ -17,6 +17,13 @@ void CameraController::start() {
     OnSceneChange();
 }
 
+void CameraController::RestorePan(float x) {
+    openingX_ = x;
+    eng::Vec3 p = transform().position();
+    transform().setPosition({x, p.y, p.z});
+    computeLimits();  // keeps it within the room until the first pan
+}
+
 void CameraController::OnSceneChange() {
     background = MainScript::instance ? MainScript::instance->bgTransform : eng::Ref<eng::Transform>();
     computeLimits();
@@ -88,4 +95,8 @@ ENG_COMPONENT(CameraController, "CameraController", [](auto& t) {
     t.field("TouchStartingPosition", &CameraController::TouchStartingPosition);
     t.field("CameraStartingPostion", &CameraController::CameraStartingPostion);
     t.field("onTouchMove", &CameraController::onTouchMove);
+    // Kept between visits: where the room was panned to.
+    t.template keep<float>(
+        "panX", [](const CameraController& c) { return c.transform().position().x; },
+        [](CameraController& c, const float& x) { c.RestorePan(x); });
 });

@@ -26,6 +26,8 @@ public:
 
     // Re-reads the background from the scene's dispatcher and recomputes the limits.
     void OnSceneChange();
+    // A room given back as it was left opens where it was panned to (within the limits).
+    void RestorePan(float x);
 
 private:
     void computeLimits();

@@ -368,6 +368,9 @@ ENG_COMPONENT(Interactable, "Interactable", [](auto& t) {
     t.field("setMySpriteOnReset", &Interactable::setMySpriteOnReset);
     t.field("deleteOnReset", &Interactable::deleteOnReset);
     t.field("ObjectToTurnOnTap", &Interactable::ObjectToTurnOnTap);
+    // Kept between visits (where it rests is kept by the room itself).
+    t.keep("ChildOfPAO", &Interactable::ChildOfPAO);
+    t.keep("isAllowToDrag", &Interactable::isAllowToDrag);
 });
 
 // Its colliders' own shapes (a round one does not hold its box's corners).

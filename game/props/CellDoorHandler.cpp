@@ -49,6 +49,21 @@ void CellDoorHandler::finishSlide(bool opening) {
     working = false;
 }
 
+void CellDoorHandler::RestoreOpen(bool open) {
+    slide_.kill();
+    isFirst = true;
+    working = false;
+    setActive(OpenState, open);
+    setActive(CloseState, !open);
+    setActive(GreenLight, open);
+    setActive(Redight, !open);
+    if (eng::GameObject* gate = Gate.get()) {
+        eng::Vec3 p = gate->transform().localPosition();
+        gate->transform().setLocalPosition({open ? kOpenX : kClosedX, p.y, p.z});
+    }
+    SetContentsFree(AreaToEffect, open, kCellReach);
+}
+
 void CellDoorHandler::UnlockCell() {
     working = true;
     setActive(OpenState, true);
@@ -118,6 +133,11 @@ void CellDoorHandler::describe(B& t) {
     t.field("OpenSound", &CellDoorHandler::OpenSound);
     t.field("CloseSound", &CellDoorHandler::CloseSound);
     t.field("isFirst", &CellDoorHandler::isFirst);
+    // Kept between visits: open or shut (the open shape is the one shown), what is inside free or
+    // locked as that leaves it.
+    t.template keep<bool>(
+        "open", [](const CellDoorHandler& c) { return c.OpenState && c.OpenState->gameObject().activeSelf(); },
+        [](CellDoorHandler& c, const bool& open) { c.RestoreOpen(open); });
 }
 
 ENG_COMPONENT(CellDoorHandler, "CellDoorHandler", [](auto& t) { CellDoorHandler::describe(t); });

@@ -30,6 +30,8 @@ public:
     std::shared_ptr<eng::AudioClip> CloseSound;
 
     bool busy() const { return working; }
+    // A room given back as it was left: the gate where it stands, without a sound or a slide.
+    void RestoreOpen(bool open);
 
     void start() override;
 

@@ -337,6 +337,7 @@ void ClothAttacherObjects::GoToGround() {
 
 ENG_COMPONENT(ClothAttacherObjects, "ClothAttacherObjects", [](auto& t) {
     t.template inherit<Interactable>();
+    t.keep("currentIndexHolding", &ClothAttacherObjects::currentIndexHolding);  // which outfit it is
     t.field("myFoldedArea", &ClothAttacherObjects::myFoldedArea);
     t.field("arrayOfFoldedTextures", &ClothAttacherObjects::arrayOfFoldedTextures);
     t.field("arrayofUnFoldedTexture", &ClothAttacherObjects::arrayofUnFoldedTexture);

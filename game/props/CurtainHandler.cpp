@@ -31,6 +31,17 @@ void CurtainHandler::playState(const std::shared_ptr<eng::AnimationClip>& clip) 
     if (auto* a = g->getComponent<eng::Animator>()) a->play(clip->name());
 }
 
+void CurtainHandler::RestoreState(curtainState value) {
+    currentState = value;
+    cancelUnlock();
+    bool open = value == curtainState::open;
+    playState(open ? OpenClip : CloseClip);
+    if (open)
+        UnlockObjects();
+    else
+        LockObjects();
+}
+
 void CurtainHandler::OpenTheLocker() {
     SoundManager::Effect(openingSound);
     playState(OpenClip);
@@ -73,6 +84,10 @@ void CurtainHandler::describe(B& t) {
     t.field("openingSound", &CurtainHandler::openingSound);
     t.field("closingSound", &CurtainHandler::closingSound);
     t.field("isfirst", &CurtainHandler::isfirst);
+    // Kept between visits: open or drawn, its contents free or locked as that leaves them.
+    t.template keep<curtainState>(
+        "state", [](const CurtainHandler& c) { return c.currentState; },
+        [](CurtainHandler& c, const curtainState& s) { c.RestoreState(s); });
 }
 
 ENG_COMPONENT(CurtainHandler, "CurtainHandler", [](auto& t) { CurtainHandler::describe(t); });

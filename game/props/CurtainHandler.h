@@ -37,6 +37,8 @@ public:
 
     void OpenTheLocker() override;
     void CloseTheLocker() override;
+    // A room given back as it was left: the state without a sound, the contents free or locked.
+    void RestoreState(curtainState value);
 
     eng::Bounds2D openShape() const { return openStateBound; }
     eng::Bounds2D closedShape() const { return closeStateBound; }

@@ -121,6 +121,7 @@ eng::Routine DoorScripts::goToNext() {
 }
 
 ENG_COMPONENT(DoorScripts, "DoorScripts", [](auto& t) {
+    t.startsAsAuthored();  // a way out: shut whenever a room is entered
     t.field("openDoor", &DoorScripts::openDoor);
     t.field("closeDoor", &DoorScripts::closeDoor);
     t.field("nextButton", &DoorScripts::nextButton);

@@ -55,6 +55,26 @@ void LockerObject::CurrentState(lockerState value) {
     enter(value == lockerState::open);
 }
 
+void LockerObject::RestoreState(lockerState value) {
+    currentState = value;
+    turn_.kill();
+    stop = false;
+    cancelUnlock();
+    bool open = value == lockerState::open;
+    if (isAngleBased) {
+        eng::Vec3 world = transform().eulerAngles();
+        transform().setLocalEulerAngles({world.x, open ? rotationAngleY : defaultRotationY, world.z});
+    } else {
+        if (eng::GameObject* c = CloseStateImage.get()) c->setActive(!open);
+        for (auto& img : OpenStateImage)
+            if (eng::GameObject* g = img.get()) g->setActive(open);
+    }
+    if (open)
+        UnlockObjects();
+    else
+        LockObjects();
+}
+
 void LockerObject::turnTo(float yAngle, bool unlockWhenDone) {
     // A new turn replaces the one under way, so a closing can never end in the opening's unlock.
     turn_.kill();
@@ -182,6 +202,10 @@ void LockerObject::describe(B& t) {
     t.field("openingSound", &LockerObject::openingSound);
     t.field("closingSound", &LockerObject::closingSound);
     t.field("isfirst", &LockerObject::isfirst);
+    // Kept between visits: open or shut, its contents free or locked as that leaves them.
+    t.template keep<lockerState>(
+        "state", [](const LockerObject& l) { return l.currentState; },
+        [](LockerObject& l, const lockerState& s) { l.RestoreState(s); });
 }
 
 ENG_COMPONENT(LockerObject, "LockerObject", [](auto& t) { LockerObject::describe(t); });

@@ -41,6 +41,9 @@ public:
 
     void OpenTheLocker() override;
     void CloseTheLocker() override;
+    // A room given back as it was left: the state at once, without a sound or a swing, the
+    // contents free (open) or locked (shut).
+    void RestoreState(lockerState value);
 
     // Busy: an accepted press on the swinging variant, until its turn has finished.
     bool busy() const { return stop; }

@@ -139,6 +139,8 @@ void ObjectGenerator::handOutPoolItem(int n) {
 
 template <class B>
 void ObjectGenerator::describe(B& t) {
+    // Kept between visits: which item it hands out next (what is left of a finite one).
+    t.keep("currentIndexToActive", &ObjectGenerator::currentIndexToActive);
     t.field("arrayOfObjectsHolding", &ObjectGenerator::arrayOfObjectsHolding);
     t.field("isObjectToHideAutoAtStart", &ObjectGenerator::isObjectToHideAutoAtStart);
     t.field("currentIndexToActive", &ObjectGenerator::currentIndexToActive);

@@ -49,7 +49,7 @@ void PressableProp::onDisable() {
     claims_.release();
 }
 
-const eng::Renderer2D* PressableProp::frontPictureAt(eng::Vec3 p) const {
+const eng::Renderer2D* PressableProp::frontPictureAt(eng::Vec3 p, bool coveringOnly) const {
     std::vector<const eng::GameObject*> roots = picturesAt(p);
     if (roots.empty()) roots.push_back(&gameObject());
     const eng::Renderer2D* covering = nullptr;
@@ -65,7 +65,7 @@ const eng::Renderer2D* PressableProp::frontPictureAt(eng::Vec3 p) const {
             if (r->bounds().contains(p) && nearer(covering, r)) covering = r;
         }
     }
-    return covering ? covering : any;
+    return covering || coveringOnly ? covering : any;
 }
 
 PressableProp* PressableProp::chosenFor(eng::Vec3 screenPosition) {
@@ -89,6 +89,22 @@ PressableProp* PressableProp::chosenFor(eng::Vec3 screenPosition) {
         }
     }
     return c.prop.get();
+}
+
+bool PressableProp::coversPress(eng::Vec3 screenPosition, const eng::GameObject& thing) {
+    PressableProp* prop = chosenFor(screenPosition);
+    eng::Camera* cam = prop ? prop->pressCamera() : nullptr;
+    if (!cam) return false;
+    eng::Vec3 p = cam->screenToWorldPoint(screenPosition);
+    p.z = 0;
+    const eng::Renderer2D* front = prop->frontPictureAt(p, true);
+    if (!front) return false;
+    const eng::Renderer2D* own = nullptr;
+    for (eng::Renderer2D* r : thing.getComponentsInChildren<eng::Renderer2D>(false))
+        if (r->enabled() && (!own || eng::Renderer2D::drawnBefore(*own, *r))) own = r;
+    // Nothing of its own drawn (painted on the backdrop): whatever prop lies there is in front. A
+    // thing that is the prop's own picture is never behind it.
+    return !own || eng::Renderer2D::drawnBefore(*own, *front);
 }
 
 eng::Camera* PressableProp::pressCamera() { return eng::Camera::main(); }

@@ -20,6 +20,10 @@ class Renderer2D;
 class PressableProp : public eng::Component, public eng::TouchTarget {
 public:
     void OnTouchBegin(eng::Vec3 screenPosition);
+    // Whether a press at this screen position lands on a prop drawn in front of `thing` there (the
+    // closed theatre curtain over its puppets): the press is that prop's, not the thing's. Asked
+    // before the props have seen the press, it looks at them as the press found them.
+    static bool coversPress(eng::Vec3 screenPosition, const eng::GameObject& thing);
     // Only what this prop claimed is given back; a carried item's drag lock stays with the mover.
     void OnTouchEnded();
 
@@ -50,7 +54,8 @@ protected:
 private:
     // The prop this press works: of those it lands on, the one drawn in front (worked out once per
     // press, before any of them has changed its look).
-    PressableProp* chosenFor(eng::Vec3 screenPosition);
-    const eng::Renderer2D* frontPictureAt(eng::Vec3 worldPoint) const;
+    static PressableProp* chosenFor(eng::Vec3 screenPosition);
+    // `covering`: only a picture whose shape holds the point; else the front-most there or anywhere.
+    const eng::Renderer2D* frontPictureAt(eng::Vec3 worldPoint, bool covering = false) const;
     bool subscribed_ = false;
 };

@@ -83,6 +83,26 @@ void StateChangerObject::onDisable() { claims_.release(); }
 
 template <class B>
 void StateChangerObject::describe(B& t) {
+    // Kept between visits: the look it shows and whether its loop plays.
+    t.template keep<std::vector<int>>(
+        "look", [](const StateChangerObject& s) { return std::vector<int>{s.touchCount, s.isPlaying ? 1 : 0, s.isFirstTime ? 1 : 0}; },
+        [](StateChangerObject& s, const std::vector<int>& v) {
+            if (v.size() != 3) throw eng::FieldError("[look, loop playing, shown]");
+            s.takeParts();
+            s.touchCount = v[0];
+            s.isPlaying = v[1] != 0;
+            s.isFirstTime = v[2] != 0;
+            if (!s.isFirstTime) return;
+            s.show(s.touchCount - 1);
+            if (eng::AudioSource* src = s.myAudio.get()) {
+                if (s.isPlaying && s.tappingSound) {
+                    src->clip = s.tappingSound;
+                    src->play();
+                } else {
+                    src->stop();
+                }
+            }
+        });
     t.field("isSpriteBased", &StateChangerObject::isSpriteBased);
     t.field("arrayOfSpritesToChangeWith", &StateChangerObject::arrayOfSpritesToChangeWith);
     t.field("arrayOfAnimatioinClips", &StateChangerObject::arrayOfAnimatioinClips);

@@ -50,6 +50,27 @@ void SwitcherObject::touchAreas(std::vector<eng::Bounds2D>& out) const {
 
 void SwitcherObject::CustomCallFromOthers() { toggle(false); }
 
+// What it switches on or off is given back by the room itself; here only the switch, its loop
+// and its particles.
+void SwitcherObject::RestoreOn(bool on) {
+    touchCount = !on;
+    isTapped = true;
+    eng::AudioSource* src = audioSourceObject.get();
+    bool loops = isParticleLoopBased && on;
+    if (loops && src && tappingSound) {
+        src->clip = tappingSound;
+        src->play();
+    } else if (!on) {
+        StopAndClear(audioSourceObject);
+    }
+    if (isParticleSystemBased)
+        for (auto& ps : arrayOfParticleSystems)
+            if (eng::ParticleSystem* p = ps.get()) {
+                if (loops) p->play();
+                else p->stop();
+            }
+}
+
 void SwitcherObject::toggle(bool byTap) {
     eng::AudioSource* src = audioSourceObject.get();
     if (!isParticleSystemBased) {
@@ -123,6 +144,10 @@ void SwitcherObject::onDisable() { claims_.release(); }
 
 template <class B>
 void SwitcherObject::describe(B& t) {
+    // Kept between visits: on or off (a lamp lit, a loop playing).
+    t.template keep<bool>(
+        "on", [](const SwitcherObject& s) { return s.isOn(); },
+        [](SwitcherObject& s, const bool& on) { s.RestoreOn(on); });
     t.field("isParticleSystemBased", &SwitcherObject::isParticleSystemBased);
     t.field("arrayOfToTurnOn", &SwitcherObject::arrayOfToTurnOn);
     t.field("isAlreadyOn", &SwitcherObject::isAlreadyOn);

@@ -30,6 +30,8 @@ public:
     void Tapped(eng::Vec3 worldPoint);
     // The same toggle without any touch, for other props, buttons and animation events.
     void CustomCallFromOthers();
+    // A room given back as it was left: on or off without a tap (what it switches is the room's).
+    void RestoreOn(bool on);
 
     bool isOn() const { return !touchCount; }
 

@@ -10,6 +10,7 @@
 #include "game/core/GameManager.h"
 #include "game/items/ItemMover.h"
 #include "game/items/PlacingObjectData.h"
+#include "game/props/PressableProp.h"
 #include "game/shell/SoundManager.h"
 
 namespace {
@@ -45,6 +46,10 @@ void TapReaction::onMouseDown() {
     pressed_ = false;
     if (GameManager::Instance().ForUI) return;
     if (!pointerInWorld(pressPoint_)) return;
+    // A prop drawn in front (a closed curtain) takes this press; the mover and the props have not
+    // seen it yet, so they are as the press found them.
+    if (PressableProp::coversPress(eng::Input::mousePosition(), gameObject())) return;
+    heldAtPress_ = ItemMover::selectedItem.get();
     pressed_ = true;
     pressTime_ = eng::Time::time();
 }
@@ -61,8 +66,9 @@ void TapReaction::onMouseUp() {
         startRoutine(afterDrop());
         return;
     }
-    // The press took something else up (an item drawn in front): that is a carry, not a tap.
-    if (held) return;
+    // The press took something else up (an item drawn in front): that is a carry, not a tap. An
+    // item held since before the press is only settling from its drop (a tap just before).
+    if (held && held != heldAtPress_.get()) return;
     React();
 }
 

@@ -88,6 +88,7 @@ private:
     bool pressed_ = false;
     float pressTime_ = 0;
     eng::Vec3 pressPoint_{};
+    eng::Ref<eng::GameObject> heldAtPress_;  // an item still settling from an earlier drop
     int blinkFlips_ = 0;
     eng::Tween punch_, swing_, hop_, spin_;
 };

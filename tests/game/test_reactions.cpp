@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/input/CameraController.h"
 #include "game/items/ItemMover.h"
+#include "game/props/CurtainHandler.h"
 #include "game/props/TapReaction.h"
 #include "tests/game/RoomTest.h"
 
@@ -159,6 +160,54 @@ TEST_F(CarryFeel, ARefusedPlacingWobblesAndTheItemEndsWhereTheRulesSendIt) {
     EXPECT_NEAR(apple->transform().localEulerAngles().z, 0, 1e-2);
     EXPECT_EQ(apple->transform().parent(), &obj("Room/Floor")->transform().parent()->gameObject().transform());
     EXPECT_FALSE(apple->ChildOfPAO);
+    expectUnlocked();
+}
+
+class StationTheatre : public room::RoomTest {
+protected:
+    StationTheatre() : RoomTest("Station", 90) {}
+};
+
+// The closed curtain is drawn in front of the puppets: a press on it opens it and only that; the
+// teddy behind it answers a tap once it can be seen.
+TEST_F(StationTheatre, APressOnTheClosedCurtainOpensItAndThePuppetBehindDoesNotAnswer) {
+    auto* curtain = comp<CurtainHandler>("Room/Theatre");
+    auto* teddy = comp<TapReaction>("Room/Theatre/PuppetShelf/P0/Teddy");
+    ASSERT_NE(curtain, nullptr);
+    ASSERT_NE(teddy, nullptr);
+    ASSERT_EQ(curtain->CurrentState(), curtainState::close);
+    eng::Vec3 puppet = at("Room/Theatre/PuppetShelf/P0/Teddy");
+    lookAt(puppet.x);
+    frames(2);
+    tap(puppet);
+    seconds(1);
+    EXPECT_EQ(curtain->CurrentState(), curtainState::open);
+    EXPECT_EQ(teddy->answered(), 0) << "the hidden teddy answered the curtain's press";
+    expectUnlocked();
+    tap(puppet);
+    seconds(1);
+    EXPECT_EQ(teddy->answered(), 1);
+    EXPECT_EQ(curtain->CurrentState(), curtainState::open);
+    expectUnlocked();
+}
+
+// A tap right after another thing's tap (its drop still settling) is a tap all the same.
+TEST_F(StationTheatre, ATapRightAfterAnItemsTapAnswers) {
+    auto* teddy = comp<TapReaction>("Room/Theatre/PuppetShelf/P0/Teddy");
+    auto* lamp = comp<TapReaction>("Room/Cell/GreenLamp");
+    ASSERT_NE(teddy, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    eng::Vec3 puppet = at("Room/Theatre/PuppetShelf/P0/Teddy");
+    lookAt((puppet.x + at("Room/Cell/GreenLamp").x) / 2);
+    frames(2);
+    tap(at("Room/Theatre"));  // the curtain opens
+    seconds(1);
+    tap(puppet);  // picked up and let go: its drop settles for a moment
+    ASSERT_TRUE(ItemMover::selectedItem) << "the drop no longer settles: this case shows nothing";
+    tap(at("Room/Cell/GreenLamp"));
+    seconds(1);
+    EXPECT_EQ(teddy->answered(), 1);
+    EXPECT_EQ(lamp->answered(), 1) << "the lamp missed a tap that came while the teddy settled";
     expectUnlocked();
 }
 

@@ -1,12 +1,17 @@
 // A short random-touch soak over "Home": a few thousand seeded touches, cancels and presses within
 // 50 ms of a release among them, with the play world's invariants checked at every quiet moment.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "engine/scene/SceneFiles.h"
+#include "engine/scene/SceneStateStore.h"
+#include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 #include "tests/game/GameWorld.h"
+#include "game/core/GameManager.h"
+#include "game/shell/RoomMemory.h"
 #include "tools/soak/Soak.h"
 
 namespace {
@@ -83,5 +88,57 @@ TEST(SoakNewScene, ASceneShownOnTheQuietSpellsLastFrameRunsAFrameBeforeItIsCheck
         for (const std::string& line : reloaded.failures) ADD_FAILURE() << line;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The rooms remember, and after one gesture in ten the room is left and entered again through
+// its memory, whatever is happening (an item held, falling, a door opening): every invariant
+// holds and every item comes back.
+struct RememberingSoak : ::testing::TestWithParam<const char*> {
+    eng::Engine engine;
+    void SetUp() override {
+        eng::Screen::setSize(1280, 720);
+        eng::Random::seed(1);
+        eng::Settings::shared().deleteAll();
+        eng::Device::setInternetReachable(false);
+        eng::SceneStateStore::resetShared();
+        std::error_code ec;
+        std::filesystem::remove_all(eng::SceneStateStore::shared().dir(), ec);
+        RoomMemory::setActive(true);
+        eng::SceneFiles::install();
+        std::string error;
+        ASSERT_TRUE(eng::SceneFiles::loadBuildList(error)) << error;
+        ASSERT_TRUE(eng::SceneManager::loadNow(GetParam(), &error)) << error;
+        engine.step(gw::kDt);
+    }
+    void TearDown() override {
+        RoomMemory::setActive(false);
+        std::error_code ec;
+        std::filesystem::remove_all(eng::SceneStateStore::shared().dir(), ec);
+        eng::SceneStateStore::resetShared();
+        eng::Settings::shared().deleteAll();
+        eng::Device::reset();
+    }
+};
+
+TEST_P(RememberingSoak, SavedAndRestoredAtRandomMomentsEveryInvariantHolds) {
+    soak::Soak s(
+        7,
+        [this] {
+            GameManager::showAds = false;
+            engine.step(gw::kDt);
+        },
+        gw::kDt);
+    if (const char* t = std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout, std::string(t) == "all");
+    s.stayIn(GetParam());
+    s.restoreAtRandom(0.1f);
+    soak::Figures f = s.run(300, 12, 2.5f);
+    EXPECT_GT(f.restores, 10);
+    for (const std::string& line : f.failures) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, RememberingSoak, ::testing::Values("Home", "Station", "Kitchen", "Garden"));
 
 }  // namespace

@@ -53,6 +53,7 @@ struct Figures {
     long frames = 0;
     long sceneChanges = 0;
     long frozenSkips = 0;   // quiet moments passed over while a popup held the time still
+    long restores = 0;      // rooms left and entered again through their memory (restoreAtRandom)
     bool endedUnderPopup = false;  // the run ended with the time still held: its last check left out
     std::vector<std::string> failures;  // one line each: what broke, where, after which touch
 };
@@ -72,6 +73,7 @@ public:
         bool ended = false;
         for (long g = 1; !ended && f.failures.size() < maxFailures; ++g) {
             gesture(f);
+            if (afterGesture_) afterGesture_(f);
             // A quiet moment needs the world to run: while a popup holds the time at 0 everything
             // stands where it was, mid-move; the child's next touches close it sooner or later. The
             // last check waits for that too (a few more touches), rather than see a frozen puff.
@@ -101,6 +103,43 @@ public:
         trace_ = out;
         traceAll_ = all;
     }
+    // The checks of a quiet moment, now, over the scene as it is (its items taken as they are).
+    Figures checkNow() {
+        Figures f;
+        rememberItems();
+        check(f);
+        return f;
+    }
+    // Run after every gesture, before its quiet moment (a save and restore at a random moment);
+    // it may add failures of its own.
+    void afterGesture(std::function<void(Figures&)> hook) { afterGesture_ = std::move(hook); }
+    // After a gesture, with probability `p`, the room is left and entered again through its memory
+    // (RoomMemory on), at whatever moment the gesture ended: an item may still be held or falling.
+    // Every item must come back (none lost, none doubled); the quiet checks go on as before.
+    void restoreAtRandom(float p) {
+        afterGesture_ = [this, p](Figures& f) {
+            if (!chance(p) || !scene() || !MainScript::instance) return;
+            auto before = itemNames();
+            std::string name = scene()->name();
+            eng::SceneManager::loadScene(name);
+            frames(2);
+            ++f.restores;
+            // What was on its way lands, and what the room given back sets off (a shovel left in
+            // a patch digs again) runs its course, before the next quiet moment is counted.
+            for (int i = 0; i < 300 && ItemMover::stop; ++i) frame();
+            if (!scene() || scene()->name() != name) return;
+            auto after = itemNames();
+            if (after != before) {
+                std::string what;
+                for (auto& n : before)
+                    if (std::count(after.begin(), after.end(), n) < std::count(before.begin(), before.end(), n)) what += " -" + n;
+                for (auto& n : after)
+                    if (std::count(before.begin(), before.end(), n) < std::count(after.begin(), after.end(), n)) what += " +" + n;
+                fail(f, "the room came back with other items:" + what);
+            }
+            rememberItems();
+        };
+    }
     // Whenever a quiet moment finds another scene, go back to this one (a soak of one room).
     void stayIn(const std::string& scene) { stayIn_ = scene; }
     // With a trace: also every change of this item's layer, parent and hold.
@@ -118,6 +157,7 @@ private:
     std::vector<eng::Ref<eng::GameObject>> items_;  // the scene's items at its start
     std::vector<std::string> itemNames_;
     std::vector<bool> mayGo_;                       // deleteOnReset: may be gone after a reset
+    std::function<void(Figures&)> afterGesture_;
     std::ostream* trace_ = nullptr;
     bool traceAll_ = false;
     std::ostringstream trail_;
@@ -178,6 +218,15 @@ private:
         if (eng::Scene* s = scene())
             for (auto& root : s->roots())
                 for (Interactable* it : root->getComponentsInChildren<Interactable>(true)) out.push_back(it);
+        return out;
+    }
+
+    // The names of the scene's items (those a reset may destroy left out), sorted.
+    static std::vector<std::string> itemNames() {
+        std::vector<std::string> out;
+        for (Interactable* it : liveItems())
+            if (!it->deleteOnReset && !it->gameObject().destroyRequested()) out.push_back(it->gameObject().name);
+        std::sort(out.begin(), out.end());
         return out;
     }
 

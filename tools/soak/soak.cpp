@@ -5,7 +5,8 @@
 // PP_SOAK_SIZE=WxH plays on a screen of that size (default 1280x720; 2400x1080 for a 20:9 phone).
 // With PP_SOAK_TRACE set, each broken check is followed by the gestures that led to it; with
 // PP_SOAK_WATCH=NAME too, by every change of that item's layer, parent and hold.
-// PP_SOAK_TRACE=all writes every gesture, broken check or not. PP_SOAK_DUMP=FILE writes the state
+// PP_SOAK_TRACE=all writes every gesture, broken check or not. PP_SOAK_REMEMBER=1 turns the rooms'
+// memory on and leaves and re-enters the room through it after one gesture in twenty. PP_SOAK_DUMP=FILE writes the state
 // dump of a scene's run that ended under a popup the touches never closed (FILE.SCENE.json).
 // Build it in Release for speed: cmake --build build/release --target soak
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "engine/scene/StateDump.h"
 #include "engine/services/Screen.h"
 #include "engine/services/Settings.h"
+#include "game/shell/RoomMemory.h"
 #include "tools/soak/Soak.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
     }
     auto data = std::filesystem::temp_directory_path() / ("pp_soak_" + std::to_string(::getpid()));
     eng::Settings::setDataDir(data);
+    // PP_SOAK_REMEMBER=1: the rooms remember, and are left and entered again at random moments.
+    const bool remember = std::getenv("PP_SOAK_REMEMBER") && std::string(std::getenv("PP_SOAK_REMEMBER")) == "1";
+    RoomMemory::setActive(remember);
     eng::AudioSystem::setBackendPreference(eng::AudioSystem::Backend::Silent);
     eng::Log::setEchoLevel(eng::LogLevel::Error);
     eng::Log::setCapacity(200);
@@ -84,12 +89,14 @@ int main(int argc, char** argv) {
         soak::Soak s(seed * 1000003 + i, [&engine, dt] { engine.step(dt); }, dt);
         if (const char* t = std::getenv("PP_SOAK_TRACE")) s.traceTo(&std::cout, std::string(t) == "all");
         if (const char* w = std::getenv("PP_SOAK_WATCH")) s.watch(w);
+        if (remember) s.restoreAtRandom(0.05f);
         soak::Figures f = s.run(perScene, 12, 2.5f, 50);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("  %-12s %8ld touches (%ld cancelled, %ld within 50 ms of a release, %ld pick-ups), %ld quiet checks, "
                     "%ld frames (%.0f s of play) in %.1f s, %ld scene changes, %ld quiet moments skipped under a popup, %zu broken checks\n",
                     scenes[i].c_str(), f.touches, f.cancels, f.quickPresses, f.pickUps, f.quietChecks, f.frames,
                     f.frames * dt, secs, f.sceneChanges, f.frozenSkips, f.failures.size());
+        if (remember) std::printf("    %ld times left and entered again through its memory\n", f.restores);
         if (f.endedUnderPopup) {
             std::printf("    ended under a popup that the touches never closed: no last check\n");
             if (const char* d = std::getenv("PP_SOAK_DUMP")) {

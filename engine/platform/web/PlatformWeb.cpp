@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -16,6 +17,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateDump.h"
+#include "engine/services/DataFiles.h"
 #include "engine/services/Device.h"
 #include "engine/services/Screen.h"
 #include "engine/services/Settings.h"
@@ -73,6 +75,8 @@ void start() {
     char* dir = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(Module.pp.dataDir); }));
     Settings::setDataDir(dir);
     std::free(dir);
+    // Every kept file written (settings, the rooms' state, analytics): copied to storage soon.
+    datafiles::setAfterWriteHook([](const std::filesystem::path&) { persistFiles(); });
 }
 
 void runFrames(std::function<FrameResult(float dt)> frame) {

@@ -1,5 +1,8 @@
 #include "game/props/activities/ActivityCommon.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Settings.h"
@@ -56,11 +59,29 @@ eng::GameObject& topmost(eng::Transform& t) { return t.root()->gameObject(); }
 
 namespace activity {
 
+namespace {
+std::vector<const Interactable*>& heldForAnimation() {
+    static std::vector<const Interactable*> held;  // the main thread only
+    return held;
+}
+}  // namespace
+
 DragHold::DragHold(Interactable* item) : item_(item) {
-    if (item) item->isAllowToDrag = false;
+    if (item) {
+        item->isAllowToDrag = false;
+        heldForAnimation().push_back(item);
+    }
 }
 DragHold::~DragHold() {
-    if (Interactable* it = item_.get()) it->isAllowToDrag = true;
+    auto& held = heldForAnimation();
+    if (Interactable* it = item_.get()) {
+        it->isAllowToDrag = true;
+        if (auto at = std::find(held.begin(), held.end(), it); at != held.end()) held.erase(at);
+    }
+}
+bool DragHold::holds(const Interactable& item) {
+    auto& held = heldForAnimation();
+    return std::find(held.begin(), held.end(), &item) != held.end();
 }
 
 namespace {

@@ -69,6 +69,9 @@ class DragHold {
 public:
     explicit DragHold(Interactable* item);
     ~DragHold();
+    // The item is undraggable only for the length of an animation (a room kept meanwhile keeps it
+    // draggable: the animation does not come back with it).
+    static bool holds(const Interactable& item);
     DragHold(const DragHold&) = delete;
     DragHold& operator=(const DragHold&) = delete;
 

@@ -463,6 +463,10 @@ ENG_COMPONENT(MudDigging, "MudDigging", [](auto& t) {
     t.field("AfterDigArea", &MudDigging::AfterDigArea);
     t.field("Flower", &MudDigging::Flower);
     t.field("FlowerImage", &MudDigging::FlowerImage);
+    // Kept between visits: the patch's step (its pictures and the flower's growth are the room's).
+    t.keep("isDigged", &MudDigging::isDigged);
+    t.keep("isSeeded", &MudDigging::isSeeded);
+    t.keep("isReady", &MudDigging::isReady);
 });
 ENG_COMPONENT(ShovalCollision, "ShovalCollision", [](auto& t) { t.field("Shoval", &ShovalCollision::Shoval); });
 ENG_COMPONENT(SeedBag, "SeedBag", [](auto& t) { t.field("numberOfBag", &SeedBag::numberOfBag); });
@@ -475,6 +479,7 @@ ENG_COMPONENT(WaterCan, "WaterCan", [](auto& t) {
     t.field("waterParticles", &WaterCan::waterParticles);
     t.field("WaterSound", &WaterCan::WaterSound);
     t.field("CFW", &WaterCan::CFW);
+    t.keep("IsEmpty", &WaterCan::IsEmpty);  // kept between visits (the water's level is the can's picture)
 });
 ENG_COMPONENT(CollisionForWater, "CollisionForWater", [](auto& t) {
     t.field("isTriggered", &CollisionForWater::isTriggered);

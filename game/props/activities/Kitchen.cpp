@@ -349,6 +349,7 @@ ENG_COMPONENT(JucierMachine, "JucierMachine", [](auto& t) {
     t.field("isEmpty", &JucierMachine::isEmpty);
     t.field("pouring", &JucierMachine::pouring);
     t.field("JucierSound", &JucierMachine::JucierSound);
+    t.keep("isEmpty", &JucierMachine::isEmpty);  // kept between visits: juice in the jug or not
 });
 ENG_COMPONENT(CollisionForJuiceMachine, "CollisionForJuiceMachine", [](auto& t) {
     t.field("JM", &CollisionForJuiceMachine::JM);
@@ -356,6 +357,7 @@ ENG_COMPONENT(CollisionForJuiceMachine, "CollisionForJuiceMachine", [](auto& t) 
 ENG_COMPONENT(FillingGlass, "FillingGlass", [](auto& t) {
     t.field("MyFillingLayer", &FillingGlass::MyFillingLayer);
     t.field("isFilled", &FillingGlass::isFilled);
+    t.keep("isFilled", &FillingGlass::isFilled);  // kept between visits (its level is the glass's picture)
 });
 ENG_COMPONENT(ForBaking, "ForBaking", [](auto& t) {
     t.field("OvenPlacingArea", &ForBaking::OvenPlacingArea);
@@ -368,6 +370,15 @@ ENG_COMPONENT(ForFireArea, "ForFireArea", [](auto& t) {
     t.field("checkForChild", &ForFireArea::checkForChild);
     t.field("Fire", &ForFireArea::Fire);
     t.field("FireSound", &ForFireArea::FireSound);
+    // Kept between visits: the fire burning.
+    t.template keep<bool>(
+        "burning", [](const ForFireArea& f) { return f.Fire && f.Fire->isPlaying(); },
+        [](ForFireArea& f, const bool& on) {
+            if (eng::ParticleSystem* p = f.Fire.get()) {
+                if (on && !p->isPlaying()) p->play();
+                if (!on && p->isPlaying()) p->stop();
+            }
+        });
 });
 ENG_COMPONENT(ForBublleMachine, "ForBublleMachine", [](auto& t) {
     t.field("myBubbles", &ForBublleMachine::myBubbles);
@@ -375,4 +386,10 @@ ENG_COMPONENT(ForBublleMachine, "ForBublleMachine", [](auto& t) {
     t.field("RedColor", &ForBublleMachine::RedColor);
     t.field("PurpleColor", &ForBublleMachine::PurpleColor);
     t.field("GreenColor", &ForBublleMachine::GreenColor);
+    // Kept between visits: the colour of the bubbles.
+    t.template keep<eng::Color>(
+        "bubbleColor", [](const ForBublleMachine& b) { return b.myBubbles ? b.myBubbles->startColor : eng::Color{1, 1, 1, 1}; },
+        [](ForBublleMachine& b, const eng::Color& c) {
+            if (eng::ParticleSystem* p = b.myBubbles.get()) p->startColor = c;
+        });
 });

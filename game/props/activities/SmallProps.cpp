@@ -388,6 +388,16 @@ ENG_COMPONENT(InteractableEventHandler, "InteractableEventHandler", [](auto& t) 
 });
 ENG_COMPONENT(ForPaperCollision, "ForPaperCollision", [](auto& t) {
     t.field("myChangingImages", &ForPaperCollision::myChangingImages);
+    // Kept between visits: the picture drawn (it is chosen at random when the room first runs).
+    t.template keep<std::shared_ptr<eng::Sprite>>(
+        "picture",
+        [](const ForPaperCollision& p) {
+            auto* r = p.getComponent<eng::SpriteRenderer>();
+            return r ? r->sprite : nullptr;
+        },
+        [](ForPaperCollision& p, const std::shared_ptr<eng::Sprite>& s) {
+            if (auto* r = p.getComponent<eng::SpriteRenderer>(); r && s) r->sprite = s;
+        });
 });
 ENG_COMPONENT(HingeMachinesObjects, "HingeMachinesObjects", [](auto& t) {
     t.field("IK_CCD", &HingeMachinesObjects::IK_CCD);
@@ -397,5 +407,6 @@ ENG_COMPONENT(DacingLights, "DacingLights", [](auto& t) { t.field("ColorToChange
 ENG_COMPONENT(FlipImage, "FlipImage", [](auto& t) {
     t.field("faceSprite", &FlipImage::faceSprite);
     t.field("backSprite", &FlipImage::backSprite);
+    t.startsAsAuthored();  // it never stops flipping: nothing to keep
 });
-ENG_COMPONENT(BlinkEffect, "BlinkEffect", [](auto&) {});
+ENG_COMPONENT(BlinkEffect, "BlinkEffect", [](auto& t) { t.startsAsAuthored(); });
