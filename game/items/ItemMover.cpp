@@ -294,18 +294,26 @@ void ItemMover::lift(eng::GameObject& item) {
     lifted_ = &item;
     carryScale_ = item.transform().localScale();
     item.transform().setLocalScale(carryScale_ * liftScale);
-    std::string missing;  // a room without the picture carries without a shadow
+    if (!makeShadow()) return;
+    shadow_->setActive(true);
+    placeShadow(item);
+}
+
+// The shadow is made at the first lift; a room without the picture carries without a shadow.
+bool ItemMover::makeShadow() {
+    std::string missing;
     if (!carryShadow) carryShadow = eng::Assets::get<eng::Sprite>("carry_shadow", &missing);
-    if (!carryShadow) return;
+    if (!carryShadow) return false;
     if (!shadow_) {
         eng::GameObject* g = eng::GameObject::create("CarryShadow", &transform());
+        g->addComponent<CarryShadow>();
         auto* sr = g->addComponent<eng::SpriteRenderer>();
         sr->sprite = carryShadow;
         sr->sortingLayerName = std::string(GameNames::DragSortingLayer);
+        g->setActive(false);
         shadow_ = g;
     }
-    shadow_->setActive(true);
-    placeShadow(item);
+    return true;
 }
 
 // What the finger lets go of is its own size again at once: the drop's rules start from there.
@@ -422,3 +430,5 @@ ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
     t.field("screenMaxHeight", &ItemMover::screenMaxHeight);
     t.field("offset", &ItemMover::offset);
 });
+
+ENG_COMPONENT(CarryShadow, "CarryShadow", [](auto& t) { t.startsAsAuthored(); });
