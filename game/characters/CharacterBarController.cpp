@@ -1,7 +1,6 @@
 #include "game/characters/CharacterBarController.h"
 
 #include <algorithm>
-
 #include <limits>
 
 #include "engine/anim/Animator.h"

@@ -45,9 +45,9 @@ constexpr float kLargestSize = 10000.f;
 // the floor into bare sky. At 16:9 the factor is exactly 1, and the walk is the width's own.
 // With the control strip the height aimed at is taller than 5.76, by the same factor.
 float heightShare(float shape, float height) {
-    const float strip = CameraPropertiesCheck::kRoomHeight / height;
-    if (sameShape(shape, CameraPropertiesCheck::kWidestFittedByWidth)) return strip;
-    return CameraPropertiesCheck::kWidestFittedByWidth / shape * strip;
+    const float taller = CameraPropertiesCheck::kRoomHeight / height;  // exactly 1 without the strip
+    if (sameShape(shape, CameraPropertiesCheck::kWidestFittedByWidth)) return taller;
+    return CameraPropertiesCheck::kWidestFittedByWidth / shape * taller;
 }
 
 // A stored size is believable for a screen shape when what the fit measures there is near its
@@ -77,7 +77,8 @@ template <class MeasureWidth>
 void fit(eng::Camera& cam, float height, MeasureWidth measureWidth, bool log) {
     // The walks start from the camera's own size; a broken one would never end.
     if (!std::isfinite(cam.orthographicSize) || cam.orthographicSize <= 0)
-        cam.orthographicSize = CameraPropertiesCheck::kTargetWidth / (2.f * screenShape() * heightShare(screenShape(), height));
+        cam.orthographicSize =
+            CameraPropertiesCheck::kTargetWidth / (2.f * screenShape() * heightShare(screenShape(), height));
     const float share = heightShare(screenShape(), height);
     auto measure = [&](eng::Camera& c) { return share == 1.f ? measureWidth(c) : measureWidth(c) * share; };
     float d = measure(cam);
@@ -123,7 +124,8 @@ void CameraPropertiesCheck::start() {
     if (stored != 0) {
         const float storedShape = settings.getFloat(kShapeKey);
         bool sane = std::isfinite(stored) && stored > 0 &&
-                    (storedShape > 0 ? plausible(stored, storedShape, targetHeight(storedShape)) : stored <= kLargestSize);
+                    (storedShape > 0 ? plausible(stored, storedShape, targetHeight(storedShape))
+                                     : stored <= kLargestSize);
         if (!sane) {
             eng::Log::warning("Stored camera size " + std::to_string(stored) +
                               " is not one any screen gives; fitting again");
@@ -166,7 +168,8 @@ float CameraPropertiesCheck::plannedOrthographicSize(const eng::Camera& cam) con
     eng::Settings& settings = eng::Settings::shared();
     if (float stored = settings.getFloat(kKey); stored != 0) {
         float storedShape = settings.getFloat(kShapeKey);
-        if (storedShape > 0 && sameShape(storedShape, screenShape()) && plausible(stored, storedShape, targetHeight(storedShape)) &&
+        if (storedShape > 0 && sameShape(storedShape, screenShape()) &&
+            plausible(stored, storedShape, targetHeight(storedShape)) &&
             2.f * stored >= targetHeight(storedShape) - 0.05f)
             return stored;
     }
