@@ -224,14 +224,14 @@ TEST_F(PlayRun, AnItemLetGoLowWhileTheCharacterPanelIsOpenIsOnScreenOnceItCloses
     // into that strip must not end on the floor below the screen's edge when the panel goes.
     ASSERT_EQ(play("wait 0.5\n"
                    "dump closed.json\n"
-                   "click CharacterBarCanvas/CharacterButton\n"
+                   "click CharacterBarCanvas/SafeArea/CharacterButton\n"
                    "wait 1\n"
                    "dump open.json\n"
                    "down -11.5 -2.1\n"
                    "drag -11 -2.95 0.3\n"
                    "up\n"
                    "wait 1\n"
-                   "click CharacterBarCanvas/CharacterButton\n"
+                   "click CharacterBarCanvas/SafeArea/CharacterButton\n"
                    "wait 1\n"),
               0);
     Json closed = dumpq::read(dir / "closed.json");

@@ -58,7 +58,7 @@ struct Characters : room::RoomTest {
 
     // Taps the bar's button where the child sees it.
     void tapButton() {
-        auto* rt = obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::RectTransform>();
+        auto* rt = obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::RectTransform>();
         eng::Rect r;
         ASSERT_TRUE(rt->screenRect(r));
         eng::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
@@ -203,7 +203,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_GT(midY, up - h / 2 + 0.1f);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
-    EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
+    EXPECT_FALSE(obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->ignoresTouches());
@@ -219,7 +219,7 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(CameraController::stop);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Character_Layer"});
     // The button keeps its corner at the top, clear of the room, with the bar open as closed.
-    EXPECT_NEAR(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::RectTransform>()->anchoredPosition().y,
+    EXPECT_NEAR(obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::RectTransform>()->anchoredPosition().y,
                 -24.f, 1e-2);
 
     tapButton();
