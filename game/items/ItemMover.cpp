@@ -183,7 +183,8 @@ void ItemMover::OnTouchMoved() {
     if (item == lifted_.get()) item->transform().setLocalScale(carryScale_);
     eng::Vec3 pointer = eng::Input::mousePosition();
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
-    float camY = c->transform().position().y;
+    // Around the room's middle: a camera raised for the controls' strip shows the room lower.
+    float camY = c->transform().position().y - CameraPropertiesCheck::raisedBy;
     p.y = eng::clampf(p.y, camY - screenMaxHeight, camY + screenMaxHeight);
     p.y = keepMostlyOnScreen(*item, p.y, *c);
     float lo = leftStop ? leftStop->transform().position().x : p.x;
