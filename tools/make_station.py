@@ -247,7 +247,9 @@ flames = obj("WallFlames", (0, 0), children=[
     for i, pos in enumerate([(7.4, 1.0), (5.6, 2.3), (11.3, 2.2)])])
 
 room = obj("Room", children=[
-    obj("Background", (2, 0), [sprite(S + "station_bg", -100)]),
+    # The plain ceiling above the room, where the screen's top controls stand.
+    obj("Background", (2, 0), [sprite(S + "station_bg", -100)],
+        [obj("Ceiling", (0, 4.15), [sprite(S + "station_ceiling", -101)])]),
     obj("Floor", (2, -2.1), [box(23.6, 1.3, 0, -0.25)], tag="Ground"),
     obj("LeftStop", (-9.5, 0)),
     obj("RightStop", (13.5, 0)),
@@ -269,7 +271,7 @@ scene = {"objects": [
     obj("Main Camera", (-4.85, 0, -10), [
         comp("Camera", orthographicSize=5, backgroundColor="#bfe6ff"),
         comp("CameraPropertiesCheck", mainCam="Main Camera", leftSide="CameraMarkers/LeftSide",
-             rightSide="CameraMarkers/RightSide"),
+             rightSide="CameraMarkers/RightSide", keepsControlStrip=True),
         comp("CameraController")], tag="MainCamera"),
     obj("CameraMarkers", children=[obj("LeftSide"), obj("RightSide")]),
     obj("MainScript", None, [comp("MainScript", bgTransform="Room/Background", minimumSortingOrderForScene=10,

@@ -1,5 +1,6 @@
 #include "game/characters/CharacterBarController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/anim/Animator.h"
@@ -112,7 +113,10 @@ void CharacterBarController::placeAndMeasure() {
         panelHeight = b.size().y;
         eng::Vec3 p = transform().position();
         transform().setPosition(
-            {p.x, c->transform().position().y - MainScript::maxHeightFromCenter - 0.5f * panelHeight, p.z});
+            {p.x,
+             c->transform().position().y - CameraPropertiesCheck::raisedBy - MainScript::maxHeightFromCenter -
+                 0.5f * panelHeight,
+             p.z});
         // Measured for the view the open bar shows: the room's view grown by the bar's height.
         float h = (c->orthographicSize + 0.5f * panelHeight) * float(eng::Screen::width()) / float(eng::Screen::height());
         float localX = transform().localPosition().x;
@@ -126,7 +130,14 @@ void CharacterBarController::placeAndMeasure() {
         sr->size.x = sr->size.x + 2 * minimum_CameraX;
     }
     if (minimum_CameraX > maximum_CameraX) {
-        // A bar narrower than the view: it stays where it is.
+        // A bar narrower than the view (the open view of a 20:9 phone with the controls' strip
+        // above the room): it is drawn as wide as the view, and stays where it is.
+        if (sr->sprite) {
+            if (sr->drawMode == eng::SpriteDrawMode::Simple) sr->size = sr->sprite->size();
+            sr->drawMode = eng::SpriteDrawMode::Sliced;
+            sr->size.x = std::max(sr->size.x, 2.f * (c->orthographicSize + 0.5f * panelHeight) *
+                                                  float(eng::Screen::width()) / float(eng::Screen::height()) + 0.2f);
+        }
         float x = transform().localPosition().x;
         minimum_CameraX = maximum_CameraX = x;
     }

@@ -183,7 +183,8 @@ void ItemMover::OnTouchMoved() {
     if (item == lifted_.get()) item->transform().setLocalScale(carryScale_);
     eng::Vec3 pointer = eng::Input::mousePosition();
     eng::Vec3 p = c->screenToWorldPoint({pointer.x, pointer.y, 0}) + offset;
-    float camY = c->transform().position().y;
+    // Around the room's middle: a camera raised for the controls' strip shows the room lower.
+    float camY = c->transform().position().y - CameraPropertiesCheck::raisedBy;
     p.y = eng::clampf(p.y, camY - screenMaxHeight, camY + screenMaxHeight);
     p.y = keepMostlyOnScreen(*item, p.y, *c);
     float lo = leftStop ? leftStop->transform().position().x : p.x;
@@ -294,18 +295,26 @@ void ItemMover::lift(eng::GameObject& item) {
     lifted_ = &item;
     carryScale_ = item.transform().localScale();
     item.transform().setLocalScale(carryScale_ * liftScale);
-    std::string missing;  // a room without the picture carries without a shadow
+    if (!makeShadow()) return;
+    shadow_->setActive(true);
+    placeShadow(item);
+}
+
+// The shadow is made at the first lift; a room without the picture carries without a shadow.
+bool ItemMover::makeShadow() {
+    std::string missing;
     if (!carryShadow) carryShadow = eng::Assets::get<eng::Sprite>("carry_shadow", &missing);
-    if (!carryShadow) return;
+    if (!carryShadow) return false;
     if (!shadow_) {
         eng::GameObject* g = eng::GameObject::create("CarryShadow", &transform());
+        g->addComponent<CarryShadow>();
         auto* sr = g->addComponent<eng::SpriteRenderer>();
         sr->sprite = carryShadow;
         sr->sortingLayerName = std::string(GameNames::DragSortingLayer);
+        g->setActive(false);
         shadow_ = g;
     }
-    shadow_->setActive(true);
-    placeShadow(item);
+    return true;
 }
 
 // What the finger lets go of is its own size again at once: the drop's rules start from there.
@@ -422,3 +431,5 @@ ENG_COMPONENT(ItemMover, "ItemMover", [](auto& t) {
     t.field("screenMaxHeight", &ItemMover::screenMaxHeight);
     t.field("offset", &ItemMover::offset);
 });
+
+ENG_COMPONENT(CarryShadow, "CarryShadow", [](auto& t) { t.startsAsAuthored(); });

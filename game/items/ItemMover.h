@@ -84,6 +84,7 @@ private:
     void lift(eng::GameObject& item);
     void setDown();
     void placeShadow(eng::GameObject& item);
+    bool makeShadow();
     // Runs the item's drop and shows it when the placing was refused or fell through.
     void dropWithFeel(Interactable& item);
     float scaleForHeight(float y) const;
@@ -102,3 +103,6 @@ private:
     eng::Vec3 carryScale_{1, 1, 1};     // its scale by the carry's rules, before the lift
     eng::Ref<eng::GameObject> shadow_;
 };
+
+// Marks the carried item's shadow: a part of the mover's, never a part of a room's kept state.
+class CarryShadow : public eng::Component {};

@@ -52,12 +52,13 @@ TEST_P(CharactersTour, TheBarOpensMiaSitsOnTheSofaWithTheGuitarInTheYellowDress)
     EXPECT_EQ(end["statics"]["CameraController.stop"], false);
 
     // The bar is open and the view grown by its height below the room: the camera lowered by
-    // half of it and widened by the other half, the room's top still at the top of the screen.
+    // half of it and widened by the other half, the room's floor edge the bar's height above the
+    // screen's bottom, the ceiling strip of the screen's top controls still above the room's top.
     EXPECT_EQ(fieldsOf(end, "Main Camera/CharacterBar", "CharacterBarController")["isCharacterPanelOpen"], true);
     const double camY = end["camera"]["position"][1].get<double>();
     const double size = end["camera"]["orthographicSize"].get<double>();
-    EXPECT_NEAR(camY, -0.85, 1e-3);
-    EXPECT_NEAR(camY + size, 2.89, 0.006);
+    EXPECT_NEAR(camY - size, -2.88 - 1.7, 0.02);
+    EXPECT_GT(camY + size, 2.88 + 0.5);
 
     // Mia sits on the sofa, out of the bar, in the yellow dress, holding the guitar.
     const std::string mia = "CharacterSeats/Sofa/Point0/Mia";

@@ -61,7 +61,7 @@ TEST_F(HomeRun, FromTheTitleIntoTheRoomAnItemGoesOntoTheTableAndTheMusicPlaysOn)
               0);
     Json room = dump("room.json");
     EXPECT_EQ(room["scene"], "Home");
-    EXPECT_NEAR(room["settings"]["CameraSize"].get<double>(), 2.89, 0.011);  // fitted once and stored
+    EXPECT_NEAR(room["settings"]["CameraSize"].get<double>(), 3.79, 0.011);  // fitted once and stored
 
     Json carrying = dump("carrying.json");
     EXPECT_EQ(carrying["statics"]["ItemMover.selectedItem"], "Apple");

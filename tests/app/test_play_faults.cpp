@@ -94,7 +94,7 @@ TEST_F(PlayRun, AHeadlessRunWithoutADataFolderLeavesThePlayersSettingsAlone) {
     o.dataDir.clear();
     ASSERT_EQ(app::run(o), 0);
     Json d = end();
-    EXPECT_NEAR(d["settings"]["CameraSize"].get<double>(), 2.89, 0.011) << "fitted afresh, not read from the player's store";
+    EXPECT_NEAR(d["settings"]["CameraSize"].get<double>(), 3.79, 0.011) << "fitted afresh, not read from the player's store";
     std::ifstream in(home / "pretend-play" / "settings.json");
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, stored);
@@ -102,7 +102,7 @@ TEST_F(PlayRun, AHeadlessRunWithoutADataFolderLeavesThePlayersSettingsAlone) {
 
     // A second run starts as fresh as the first: nothing it stored carries over.
     ASSERT_EQ(app::run(o), 0);
-    EXPECT_NEAR(end()["settings"]["CameraSize"].get<double>(), 2.89, 0.011);
+    EXPECT_NEAR(end()["settings"]["CameraSize"].get<double>(), 3.79, 0.011);
 }
 
 TEST_F(PlayRun, TheDumpShowsEachCollidersTriggerFlagAndWorldBox) {
@@ -214,7 +214,7 @@ TEST_F(PlayRun, AnItemCarriedToTheBottomComesToRestMostlyOnScreen) {
     Json d = end();
     const Json& duck = dumpq::component(d, "Room/Duck", "BoxCollider2D");
     double bottom = duck["bounds"][1].get<double>(), top = duck["bounds"][3].get<double>();
-    double screenBottom = d["camera"]["position"][1].get<double>() - 2.89;
+    double screenBottom = d["camera"]["position"][1].get<double>() - d["camera"]["orthographicSize"].get<double>();
     double shown = (top - std::max(bottom, screenBottom)) / (top - bottom);
     EXPECT_GT(shown, 0.75) << "the duck rests with its body on screen, not only its head";
 }
@@ -223,24 +223,28 @@ TEST_F(PlayRun, AnItemLetGoLowWhileTheCharacterPanelIsOpenIsOnScreenOnceItCloses
     // The open panel widens the view downwards and shows the bar under the room; the duck carried down
     // into that strip must not end on the floor below the screen's edge when the panel goes.
     ASSERT_EQ(play("wait 0.5\n"
-                   "tappx 70 70\n"
+                   "dump closed.json\n"
+                   "click CharacterBarCanvas/SafeArea/CharacterButton\n"
                    "wait 1\n"
                    "dump open.json\n"
                    "down -11.5 -2.1\n"
                    "drag -11 -2.95 0.3\n"
                    "up\n"
                    "wait 1\n"
-                   "tappx 70 274\n"
+                   "click CharacterBarCanvas/SafeArea/CharacterButton\n"
                    "wait 1\n"),
               0);
+    Json closed = dumpq::read(dir / "closed.json");
+    const double closedY = closed["camera"]["position"][1].get<double>();
+    const double closedSize = closed["camera"]["orthographicSize"].get<double>();
     Json open = dumpq::read(dir / "open.json");
-    ASSERT_LT(open["camera"]["position"][1].get<double>(), -0.5) << "the panel is open and the camera lowered";
+    ASSERT_LT(open["camera"]["position"][1].get<double>(), closedY - 0.5) << "the panel is open and the camera lowered";
     Json d = end();
     double camY = d["camera"]["position"][1].get<double>();
-    ASSERT_NEAR(camY, 0, 1e-3) << "the panel closed again";
+    ASSERT_NEAR(camY, closedY, 1e-3) << "the panel closed again";
     const Json& duck = dumpq::component(d, "Room/Duck", "BoxCollider2D");
     double bottom = duck["bounds"][1].get<double>(), top = duck["bounds"][3].get<double>();
-    double shown = (top - std::max(bottom, camY - 2.89)) / (top - bottom);
+    double shown = (top - std::max(bottom, camY - closedSize)) / (top - bottom);
     EXPECT_GT(shown, 0.75) << "the duck rests with its body on screen, not only its head";
     EXPECT_FALSE(d["statics"]["ItemMover.stop"].get<bool>());
 }

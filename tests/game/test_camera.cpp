@@ -219,6 +219,43 @@ TEST(FitOnce, AStoredSizeNoScreenGivesIsFittedAgainWithOneLine) {
     eng::Settings::shared().deleteAll();
 }
 
+// A room that keeps the ceiling strip for the screen's top controls: on every shape the view is
+// the room's 5.76 plus a strip above it that holds the settings gear and the characters' button
+// (110 canvas units at 24 from the top edge) whole, also in the open bar's view, which is the
+// bar's height taller; the camera rises by half the strip so the room's bottom edge stays the
+// screen's. A size stored before the room kept its strip is fitted again.
+TEST(FitOnce, ARoomWithTheControlStripShowsItAboveTheRoomOnEveryShape) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape s : {Shape{2400, 1080}, Shape{1280, 720}, Shape{2048, 1536}, Shape{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        eng::Settings::shared().deleteAll();
+        FitWorld f(s.w, s.h);
+        f.fit->keepsControlStrip = true;
+        f.w.begin();
+        const eng::Rect view = f.w.cam->visibleRect();
+        EXPECT_NEAR(view.y, -CameraPropertiesCheck::kRoomHeight / 2, 0.011f) << "the room's bottom at the screen's";
+        EXPECT_NEAR(CameraPropertiesCheck::raisedBy, f.w.cam->transform().position().y, 1e-5);
+        const float strip = view.y + view.h - CameraPropertiesCheck::kRoomHeight / 2;
+        // The controls' lowest edge, as a share of the screen's height, in the open bar's view.
+        const float units = std::sqrt(float(s.w) / 1280.f * float(s.h) / 720.f);
+        const float share = (24.f + 110.f) * units / float(s.h);
+        EXPECT_GE(strip, share * (view.h + CameraPropertiesCheck::kOpenBarHeight)) << "the strip holds the controls";
+        EXPECT_LT(strip, 0.3f * view.h) << "the room keeps most of the screen";
+    }
+    // Stored for this shape by a fit without the strip (2.89 at 16:9): fitted again.
+    eng::Settings::shared().deleteAll();
+    eng::Settings::shared().setFloat("CameraSize", 2.89f);
+    eng::Settings::shared().setFloat("CameraSizeShape", 1280.f / 720.f);
+    FitWorld f;
+    f.fit->keepsControlStrip = true;
+    f.w.begin();
+    EXPECT_GT(f.w.cam->visibleRect().h, CameraPropertiesCheck::kRoomHeight + 1.f);
+    EXPECT_FLOAT_EQ(eng::Settings::shared().getFloat("CameraSize"), f.w.cam->orthographicSize);
+    eng::Settings::shared().deleteAll();
+}
+
 // ---- limits against the fit and reversed bounds ----
 
 TEST(PanLimits, AreTakenAfterTheFitWhateverTheComponentOrder) {

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBarController.h"
 #include "game/core/Claims.h"
+#include "game/input/CameraPropertiesCheck.h"
 #include "game/characters/CharacterLife.h"
 #include "game/characters/CharacterManager.h"
 #include "game/props/AttacherObjects.h"
@@ -57,7 +58,7 @@ struct Characters : room::RoomTest {
 
     // Taps the bar's button where the child sees it.
     void tapButton() {
-        auto* rt = obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::RectTransform>();
+        auto* rt = obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::RectTransform>();
         eng::Rect r;
         ASSERT_TRUE(rt->screenRect(r));
         eng::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
@@ -188,24 +189,28 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_FALSE(mia->isAllowToDrag);
     float h = bar->height();
     EXPECT_NEAR(h, 1.7f, 1e-3);
-    EXPECT_NEAR(bar->cameraClosedY(), 0.f, 1e-4);
+    // The closed view stands above the room's middle by half the ceiling strip of the screen's
+    // top controls.
+    const float up = CameraPropertiesCheck::raisedBy;
+    EXPECT_GT(up, 0.5f);
+    EXPECT_NEAR(bar->cameraClosedY(), up, 1e-4);
 
     const float closedSize = cam()->orthographicSize;
     tapButton();
     seconds(0.4f);  // halfway: the camera is on its way down, the pan held, touches ignored
     float midY = cam()->transform().position().y;
-    EXPECT_LT(midY, -0.1f);
-    EXPECT_GT(midY, -h / 2 + 0.1f);
+    EXPECT_LT(midY, up - 0.1f);
+    EXPECT_GT(midY, up - h / 2 + 0.1f);
     EXPECT_TRUE(CameraController::stop);
     EXPECT_TRUE(bar->ignoresTouches());
-    EXPECT_FALSE(obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::Button>()->interactable);
+    EXPECT_FALSE(obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::Button>()->interactable);
     seconds(0.5f);
     EXPECT_TRUE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->ignoresTouches());
     // The view has grown by the bar's height below the room: the camera lowered by half of it and
     // widened by the other half, so the room's top edge is where it was; the bar, riding with the
     // camera, stands where it stood in the world, now in view under the floor.
-    EXPECT_NEAR(cam()->transform().position().y, -h / 2, 1e-3);
+    EXPECT_NEAR(cam()->transform().position().y, up - h / 2, 1e-3);
     EXPECT_NEAR(cam()->orthographicSize, closedSize + h / 2, 1e-3);
     EXPECT_NEAR(bar->transform().localPosition().y, bar->closedY() + h / 2, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.8f, 1e-4);
@@ -213,13 +218,15 @@ TEST_F(Characters, BarStartsClosedSilentlyOpensWithTheCameraAndClosesAgain) {
     EXPECT_TRUE(mia->getComponent<eng::BoxCollider2D>()->enabled());
     EXPECT_FALSE(CameraController::stop);
     EXPECT_EQ(layers(mia->gameObject()), std::vector<std::string>{"Character_Layer"});
-    EXPECT_NEAR(obj("CharacterBarCanvas/CharacterButton")->transform().localPosition().y, 204.f, 1e-2);
+    // The button keeps its corner at the top, clear of the room, with the bar open as closed.
+    EXPECT_NEAR(obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::RectTransform>()->anchoredPosition().y,
+                -24.f, 1e-2);
 
     tapButton();
     seconds(0.9f);
     EXPECT_FALSE(bar->isCharacterPanelOpen);
     EXPECT_FALSE(bar->gameObject().activeSelf());
-    EXPECT_NEAR(cam()->transform().position().y, 0.f, 1e-3);
+    EXPECT_NEAR(cam()->transform().position().y, up, 1e-3);
     EXPECT_NEAR(cam()->orthographicSize, closedSize, 1e-3);
     EXPECT_NEAR(mia->transform().localScale().x, 0.1f, 1e-4);
     EXPECT_FALSE(mia->isAllowToDrag);

@@ -38,7 +38,10 @@ TEST_F(Home, OpensWithEverythingInPlace) {
     });
     EXPECT_GE(items, 12);
 
-    EXPECT_NEAR(cam()->orthographicSize, 2.89f, 0.006f);
+    // Fitted to the room's 5.76 and the strip above it for the screen's top controls, the view's
+    // bottom edge at the room's.
+    EXPECT_NEAR(cam()->orthographicSize, 3.79f, 0.006f);
+    EXPECT_NEAR(cam()->visibleRect().y, -2.88f, 0.02f);
     EXPECT_NEAR(cam()->visibleRect().x, -15, 0.02);  // the room's left edge at the screen's left edge
     EXPECT_FLOAT_EQ(MainScript::maxHeightFromCenter, 3);
 
@@ -65,7 +68,7 @@ TEST_F(Home, FullShelfAndFullBedBelowLetTheBallFallToTheFloor) {
 TEST_F(Home, BookTakenOffTheShelfLeavesASpotThatTheDuckTakes) {
     Interactable* book = item("Book");
     Interactable* duck = item("Duck");
-    carry(book, {-12, floorY(), 0});
+    carry(book, {-12.3f, floorY(), 0});  // clear of the duck standing at -11.5
     EXPECT_EQ(book->transform().parent(), &obj("Room")->transform());
     carry(duck, {-9.0f, 1.6f, 0});
     EXPECT_EQ(duck->transform().parent(), &obj("Room/ShelfA/P0")->transform());

@@ -492,7 +492,7 @@ TEST_F(GardenPatch, ThingsLeftOnThePatchDoNotHideTheGrownFlower) {
 struct HomeHolding : room::RoomTest {
     HomeHolding() : RoomTest("Home", 2) {}
     void tapBarButton() {
-        auto* rt = obj("CharacterBarCanvas/CharacterButton")->getComponent<eng::RectTransform>();
+        auto* rt = obj("CharacterBarCanvas/SafeArea/CharacterButton")->getComponent<eng::RectTransform>();
         eng::Rect r;
         ASSERT_TRUE(rt->screenRect(r));
         eng::Input::touchDown(0, {r.x + r.w / 2, r.y + r.h / 2});

@@ -82,9 +82,8 @@ bool overlap(const eng::Rect& a, const eng::Rect& b, float inset) {
     return a.x + inset < b.x + b.w && b.x + inset < a.x + a.w && a.y + inset < b.y + b.h && b.y + inset < a.y + a.h;
 }
 
-// What the scene shows now, checked: the controls against the things (when `controlsToo`), and
-// the backdrop.
-std::string check(const std::string& where, bool controlsToo) {
+// What the scene shows now, checked: the controls against the things, and the backdrop.
+std::string check(const std::string& where) {
     std::ostringstream out;
     eng::Camera* cam = eng::Camera::main();
     if (!cam) return where + ": no camera\n";
@@ -127,8 +126,7 @@ std::string check(const std::string& where, bool controlsToo) {
     const float inset = 0.01f * float(std::min(eng::Screen::width(), eng::Screen::height()));
     for (auto& [cn, cr] : controls)
         for (auto& [tn, tr] : things)
-            if (controlsToo)
-                if (overlap(cr, tr, inset)) out << where << ": the control " << cn << " rests over " << tn << "\n";
+            if (overlap(cr, tr, inset)) out << where << ": the control " << cn << " rests over " << tn << "\n";
     // The backdrop: every point of a fine grid over the view lies on some large picture.
     int bare = 0;
     for (int i = 0; i <= 16; ++i)
@@ -144,10 +142,10 @@ std::string check(const std::string& where, bool controlsToo) {
 }
 
 // A room looked at from one end to the other.
-std::string sweep(const std::string& where, bool controlsToo) {
+std::string sweep(const std::string& where) {
     CameraController* cc = CameraController::instance.get();
     eng::Camera* cam = eng::Camera::main();
-    if (!cc || !cam) return check(where, controlsToo);
+    if (!cc || !cam) return check(where);
     std::string out;
     const float lo = cc->minimum_CameraX, hi = std::max(cc->minimum_CameraX, cc->maximum_CameraX);
     const eng::Vec3 home = cam->transform().position();
@@ -155,23 +153,17 @@ std::string sweep(const std::string& where, bool controlsToo) {
     for (int i = 0; i <= steps; ++i) {
         float x = lo + (hi - lo) * float(i) / float(steps);
         cam->transform().setPosition({x, home.y, home.z});
-        out += check(where + " at x " + std::to_string(x), controlsToo);
+        out += check(where + " at x " + std::to_string(x));
         if (out.size() > 400000) break;
     }
     cam->transform().setPosition(home);
     return out;
 }
 
-// The rooms whose wall and ceiling still hold things where the settings gear rests at some pan
-// position, and whose floor runs under the character bar's button: their controls are checked
-// once their layout keeps the screen's edge strips free.
-bool controlsStillOverTheRoom(const std::string& scene) { return scene == "Home" || scene == "Kitchen" || scene == "Station"; }
-
 TEST_P(ScreenLayout, NoControlRestsOverAThingOfThePlayAreaAndTheBackdropFillsTheScreen) {
     const std::string size = std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h);
     for (const std::string& name : eng::SceneManager::buildList()) {
         SCOPED_TRACE(name + " at " + size);
-        const bool controlsToo = !controlsStillOverTheRoom(name);
         if (name == "Level1") {
             // The level scene holds every lunch-box level; each one is looked at as it opens.
             for (int level = 0;; ++level) {
@@ -179,19 +171,19 @@ TEST_P(ScreenLayout, NoControlRestsOverAThingOfThePlayAreaAndTheBackdropFillsThe
                 if (!load(name)) break;
                 LevelHandler* lh = LevelHandler::instance.get();
                 ASSERT_NE(lh, nullptr);
-                EXPECT_EQ(check(name + " level " + std::to_string(level), controlsToo), "");
+                EXPECT_EQ(check(name + " level " + std::to_string(level)), "");
                 if (level + 1 >= int(lh->levels.size())) break;
             }
             GameManager::Instance().selectedlevelNo = 0;
             continue;
         }
         if (!load(name)) continue;
-        EXPECT_EQ(sweep(name, controlsToo), "");
+        EXPECT_EQ(sweep(name), "");
         if (CharacterBarController* bar = CharacterBarController::instance.get()) {
             bar->PanelButtonFunction();
             engine.run(1.f, gw::kDt);
             ASSERT_TRUE(bar->isCharacterPanelOpen);
-            EXPECT_EQ(sweep(name + " with the bar open", controlsToo), "");
+            EXPECT_EQ(sweep(name + " with the bar open"), "");
         }
     }
 }

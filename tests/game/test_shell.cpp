@@ -318,7 +318,7 @@ TEST_F(Shell, ADoorOpensClosesAndLeadsOnTwoSecondsAfterItsButtonBehindTheClosing
     EXPECT_EQ(comp<eng::Animator>("SceneCurtain")->currentState(), "Open");
 
     // The door stands at the right edge of the first screen: press its visible part.
-    eng::Vec3 at = obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, 0, 0};
+    eng::Vec3 at = obj("Door/Closed")->transform().position() + eng::Vec3{-0.6f, -0.8f, 0};  // below its Go button
     tapWorld(at);
     EXPECT_TRUE(door->isOpen());
     EXPECT_TRUE(shown("Door/Open"));

@@ -44,7 +44,9 @@ TEST_P(HomeSoak, InvariantsHoldAtEveryQuietMoment) {
     EXPECT_GE(f.touches, 1500);
     EXPECT_GT(f.cancels, 50);
     EXPECT_GT(f.quickPresses, 200);
-    EXPECT_GT(f.pickUps, 100) << "the soak must carry items, not only pan";
+    // (The plain ceiling strip above the room, where the screen's top controls stand, takes its
+    // share of the random touches.)
+    EXPECT_GT(f.pickUps, 80) << "the soak must carry items, not only pan";
     for (const std::string& line : f.failures) ADD_FAILURE() << line;
 }
 
