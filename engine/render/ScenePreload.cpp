@@ -140,8 +140,8 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
     PlanCollector out;
     const Rect view = Graphics::gameView();
     if (view.w <= 0 || view.h <= 0) return {};
-    // World: through the camera where the scene places it (every renderer, in view or not, is
-    // planned; what the first frame shows of a large picture is made first).
+    // World: through the camera where it stands on the scene's first frame (every renderer, in
+    // view or not, is planned; what the first frame shows of a large picture is made first).
     Bounds2D firstView;
     CameraMove move;
     const float k = worldScale(scene, firstView, move);

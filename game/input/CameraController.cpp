@@ -1,8 +1,8 @@
 #include "game/input/CameraController.h"
 
+#include "engine/core/LoadedScenes.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
-#include "engine/core/LoadedScenes.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
 #include "game/input/MainScript.h"
