@@ -1,6 +1,7 @@
 #include "engine/render/ScenePreload.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -70,36 +71,65 @@ Camera* sceneCamera(const Scene& scene) {
     return first;
 }
 
+// What moves with the camera before the first frame: the camera's own object and what hangs from
+// it (a bar fixed to the view), by `shift`.
+struct CameraMove {
+    const Transform* camera = nullptr;
+    Vec2 shift{};
+};
+
 // `view`: the world the first frame shows; null: none of it is in the first frame (a template).
-void planRenderers(const GameObject& top, PlanCollector& out, const Bounds2D* view) {
+void planRenderers(const GameObject& top, PlanCollector& out, const Bounds2D* view, const CameraMove& move = {}) {
+    const Affine space = out.space;
+    Affine shifted{};
+    shifted.t = {move.shift.x, move.shift.y, 0};
     const_cast<GameObject&>(top).visit([&](GameObject& g) {
+        const bool moves = move.camera && g.transform().isChildOf(move.camera);
         for (auto& c : g.components())
             if (auto* r = dynamic_cast<Renderer2D*>(c.get()); r && !r->destroyRequested()) {
                 Bounds2D b = view ? r->bounds() : Bounds2D{};
+                if (moves && !b.empty) {
+                    b.min = b.min + move.shift;
+                    b.max = b.max + move.shift;
+                }
                 out.firstFrame = view && !b.empty && b.intersects(*view) && ScenePreload::shownAtStart(g, r);
+                out.space = moves ? space * shifted : space;
                 r->drawPlanned(out);
             }
     });
+    out.space = space;
     out.firstFrame = true;
 }
 
-// Output pixels per world unit of the scene's camera once the scene runs, and the world its first
-// frame shows; 0 without a camera.
-float worldScale(const Scene& scene, Bounds2D& view) {
+// Output pixels per world unit of the scene's camera once the scene runs, the world its first
+// frame shows and how far the camera moves before it; 0 without a camera.
+float worldScale(const Scene& scene, Bounds2D& view, CameraMove& move) {
     Camera* cam = sceneCamera(scene);
     if (!cam) return 0;
     float size = cam->orthographicSize;
     float planned = 0;
+    std::vector<const PlannedCameraSize*> planners;
     for (auto& root : scene.roots())
         root->visit([&](GameObject& g) {
             for (auto& c : g.components())
-                if (auto* plan = dynamic_cast<PlannedCameraSize*>(c.get()); plan && !(planned > 0))
-                    planned = plan->plannedOrthographicSize(*cam);
+                if (auto* plan = dynamic_cast<PlannedCameraSize*>(c.get())) {
+                    planners.push_back(plan);
+                    if (!(planned > 0)) planned = plan->plannedOrthographicSize(*cam);
+                }
         });
     if (planned > 0) size = planned;
     if (!(size > 0)) return 0;
     const Rect v = Graphics::gameView();
-    const Vec3 at = cam->transform().position();
+    // Where the camera stands on the first frame: what moves it when the scene starts (a fit that
+    // raises it for a strip above the room, a pan kept within the room's edges) at that size.
+    Vec2 shift{};
+    for (const PlannedCameraSize* plan : planners) {
+        const Vec2 d = plan->plannedCameraShift(*cam, size);
+        if (std::isfinite(d.x) && std::isfinite(d.y)) shift = shift + d;
+    }
+    Vec3 at = cam->transform().position();
+    at = {at.x + shift.x, at.y + shift.y, at.z};
+    if (shift.x != 0 || shift.y != 0) move = {&cam->transform(), shift};
     const float halfW = size * v.w / v.h;
     view = Bounds2D{{at.x - halfW, at.y - size}, {at.x + halfW, at.y + size}, false};
     return v.h / (2.f * size);
@@ -110,17 +140,18 @@ std::vector<SdlCanvas::SpriteUse> collect(const Scene& scene, const std::vector<
     PlanCollector out;
     const Rect view = Graphics::gameView();
     if (view.w <= 0 || view.h <= 0) return {};
-    // World: through the camera where the scene places it (every renderer, in view or not, is
-    // planned; what the first frame shows of a large picture is made first).
+    // World: through the camera where it stands on the scene's first frame (every renderer, in
+    // view or not, is planned; what the first frame shows of a large picture is made first).
     Bounds2D firstView;
-    const float k = worldScale(scene, firstView);
+    CameraMove move;
+    const float k = worldScale(scene, firstView, move);
     if (k > 0) {
         const Vec2 at = firstView.center();
         out.space = Affine{};
         out.space.m[0][0] = k;
         out.space.m[1][1] = -k;
         out.space.t = {view.x + view.w * 0.5f - at.x * k, view.y + view.h * 0.5f + at.y * k, 0};
-        for (auto& root : scene.roots()) planRenderers(*root, out, &firstView);
+        for (auto& root : scene.roots()) planRenderers(*root, out, &firstView, move);
         for (const AssetUse& a : assets) {
             if (a.kind != Template::kAssetKind) continue;
             auto t = Assets::get<Template>(a.name);

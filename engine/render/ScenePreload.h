@@ -26,12 +26,22 @@ class Scene;
 
 // A component of a scene that sets the orthographic size of the scene's camera once the scene
 // runs (a fit to the screen made when it starts) says here what it will be, so that pictures made
-// ahead have the size they will be drawn at.
+// ahead have the size they will be drawn at; and a component that moves the camera before the
+// scene's first frame (the fit raising it, a pan kept within the room) says how far, so that what
+// the first frame shows is made before it.
 class PlannedCameraSize {
 public:
     virtual ~PlannedCameraSize() = default;
     // 0: no plan for this camera (it keeps the size it has, or another component knows).
     virtual float plannedOrthographicSize(const Camera& cam) const = 0;
+    // How far this component moves the camera from where the scene places it before the first
+    // frame, once its size is `size` (the planned one). The moves of all such components add up;
+    // what hangs from the camera moves with it.
+    virtual Vec2 plannedCameraShift(const Camera& cam, float size) const {
+        (void)cam;
+        (void)size;
+        return {0, 0};
+    }
 };
 
 class ScenePreload {

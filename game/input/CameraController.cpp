@@ -1,5 +1,6 @@
 #include "game/input/CameraController.h"
 
+#include "engine/core/LoadedScenes.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
@@ -36,13 +37,7 @@ void CameraController::computeLimits() {
     limitsSize_ = cam->orthographicSize;
     limitsWidth_ = eng::Screen::width();
     limitsHeight_ = eng::Screen::height();
-    // Half the visible width in world units.
-    float h = cam->orthographicSize * float(eng::Screen::width()) / float(eng::Screen::height());
-    float bx = bg->position().x;
-    float bw = 0;
-    if (auto* sr = bg->gameObject().getComponent<eng::SpriteRenderer>()) bw = sr->bounds().size().x;
-    minimum_CameraX = bx - 0.5f * bw + h;
-    maximum_CameraX = bx + 0.5f * bw - h;
+    limitsFor(*bg, cam->orthographicSize, minimum_CameraX, maximum_CameraX);
     // A view made wider than the room was laid out for (a 20:9 phone) would open past the
     // background's edge, showing the sky beyond it until the first pan: it opens at the edge.
     // The limits are taken again after the fit, so the opening place is measured from where the
@@ -56,6 +51,35 @@ void CameraController::computeLimits() {
         float x = eng::clampf(p.x, minimum_CameraX, maximum_CameraX);
         if (x != p.x) transform().setPosition({x, p.y, p.z});
     }
+}
+
+bool CameraController::limitsFor(const eng::Transform& bg, float size, float& lo, float& hi) {
+    if (eng::Screen::height() <= 0) return false;
+    // Half the visible width in world units.
+    float h = size * float(eng::Screen::width()) / float(eng::Screen::height());
+    float bx = bg.position().x;
+    float bw = 0;
+    if (auto* sr = bg.gameObject().getComponent<eng::SpriteRenderer>()) bw = sr->bounds().size().x;
+    lo = bx - 0.5f * bw + h;
+    hi = bx + 0.5f * bw - h;
+    return true;
+}
+
+eng::Vec2 CameraController::plannedCameraShift(const eng::Camera& cam, float size) const {
+    // Only for this camera, in a room not yet running: its background is its own dispatcher's.
+    if (&cam.gameObject() != &gameObject() || panned_ || !(size > 0)) return {0, 0};
+    const eng::Scene* scene = gameObject().scene();
+    if (!scene) return {0, 0};
+    const eng::Transform* bg = nullptr;
+    for (auto& root : scene->roots())
+        root->visit([&](eng::GameObject& g) {
+            if (bg) return;
+            if (auto* ms = g.getComponent<MainScript>()) bg = ms->bgTransform.get();
+        });
+    float lo = 0, hi = 0;
+    if (!bg || !limitsFor(*bg, size, lo, hi)) return {0, 0};
+    const float x = transform().position().x;
+    return {eng::clampf(x, lo, hi) - x, 0};
 }
 
 void CameraController::refreshLimitsIfStale() {

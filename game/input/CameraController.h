@@ -5,8 +5,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScenePreload.h"
 
-class CameraController : public eng::Component {
+class CameraController : public eng::Component, public eng::PlannedCameraSize {
 public:
     static eng::Ref<CameraController> instance;
     // Pan lock: while true the camera neither starts nor continues a pan.
@@ -29,8 +30,16 @@ public:
     // A room given back as it was left opens where it was panned to (within the limits).
     void RestorePan(float x);
 
+    // The size is the fit's; the opening place is kept within the room's edges at that size (a
+    // view wider than the room was laid out for opens at the edge): how far that moves the camera,
+    // for the pictures made while the room loads.
+    float plannedOrthographicSize(const eng::Camera&) const override { return 0; }
+    eng::Vec2 plannedCameraShift(const eng::Camera& cam, float size) const override;
+
 private:
     void computeLimits();
+    // The pan's limits for a camera of orthographic size `size` on this screen, within `bg`.
+    static bool limitsFor(const eng::Transform& bg, float size, float& lo, float& hi);
     // The limits depend on the camera's size and the screen's shape, which the zoom fit (or a
     // resized window) may change after this component has started.
     void refreshLimitsIfStale();

@@ -152,11 +152,16 @@ void CameraPropertiesCheck::start() {
     raiseAboveTheRoom(*cam);
 }
 
+namespace {
+// What the strip raises a camera of this size by: half of what the view shows beyond the room.
+float raiseFor(float size) { return std::max(0.f, size - 0.5f * CameraPropertiesCheck::kRoomHeight); }
+}  // namespace
+
 // The strip is all above the room: the camera goes up by half of what the view shows beyond the
 // room's height, and the room's floor keeps to the screen's bottom edge.
 void CameraPropertiesCheck::raiseAboveTheRoom(eng::Camera& cam) {
     if (!keepsControlStrip) return;
-    const float up = std::max(0.f, cam.orthographicSize - 0.5f * kRoomHeight);
+    const float up = raiseFor(cam.orthographicSize);
     eng::Vec3 p = cam.transform().position();
     cam.transform().setPosition({p.x, p.y + up, p.z});
     raisedBy = up;
@@ -179,6 +184,11 @@ float CameraPropertiesCheck::plannedOrthographicSize(const eng::Camera& cam) con
     const float planned = c.orthographicSize;
     c.orthographicSize = before;
     return planned;
+}
+
+eng::Vec2 CameraPropertiesCheck::plannedCameraShift(const eng::Camera& cam, float size) const {
+    if (!keepsControlStrip || mainCam.get() != &cam) return {0, 0};
+    return {0, raiseFor(size)};
 }
 
 ENG_COMPONENT(CameraPropertiesCheck, "CameraPropertiesCheck", [](auto& t) {

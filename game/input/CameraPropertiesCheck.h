@@ -58,6 +58,8 @@ public:
     // The size start() will give the camera, without touching it or the markers: the room's
     // pictures are made for it while the room loads.
     float plannedOrthographicSize(const eng::Camera& cam) const override;
+    // How far start() will raise the camera at that size (half the control strip).
+    eng::Vec2 plannedCameraShift(const eng::Camera& cam, float size) const override;
 
 private:
     float measure(eng::Camera& cam);

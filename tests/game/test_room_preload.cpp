@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
+#include "engine/core/Jobs.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/services/Device.h"
@@ -68,6 +70,31 @@ TEST_F(RoomPreload, ARoomsFirstFrameAfterALoadingScreenOrADoorRasterisesNothing)
     }
 }
 
+// A room shown before its pictures made ahead have all come (a slow phone, where the loading
+// screen's bar is full first; a synchronous load) gets those of its first frame before that frame:
+// the frame draws without making any. What the first frame shows is where the camera stands once
+// the room runs, raised for the ceiling strip, with the character bar hanging from it.
+TEST_F(RoomPreload, ARoomShownBeforeItsPicturesAllCameHasThoseOfItsFirstFrame) {
+    struct Screen {
+        int w, h;
+    };
+    for (const char* room : {"Home", "Kitchen", "Garden", "Station"})
+        for (const bool workers : {true, false})
+            for (const Screen screen : {Screen{1280, 720}, Screen{2400, 1080}, Screen{1024, 768}}) {
+                SCOPED_TRACE(std::string(room) + (workers ? ", workers, " : ", the game's thread, ") +
+                             std::to_string(screen.w) + "x" + std::to_string(screen.h));
+                std::string error;
+                eng::Graphics::close();
+                ASSERT_TRUE(eng::Graphics::openOffscreen(screen.w, screen.h, error)) << error;
+                eng::Jobs::setThreaded(workers);
+                ASSERT_TRUE(eng::SceneManager::loadNow(room, &error)) << error;
+                engine.step(gw::kDt);  // the room's first run: its camera fits the screen
+                const long firstFrameMade = eng::Graphics::rasterisations();
+                eng::Graphics::renderFrame();
+                EXPECT_EQ(eng::Graphics::rasterisations(), firstFrameMade) << "the first frame made no picture";
+            }
+    eng::Jobs::setThreaded(true);
+}
 
 // The settings popup starts closed, so its pictures are made after a room's first frame; opened
 // on the very next frame, before they have come, it is drawn whole: the same pixels as when it is
