@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/ChildGame.h"
 #include "tests/app/DumpQuery.h"
 
 namespace fs = std::filesystem;
@@ -22,31 +23,9 @@ using Json = nlohmann::json;
 
 namespace {
 
-fs::path executable() { return fs::read_symlink("/proc/self/exe").parent_path() / "pretend-play"; }
-
-pid_t start(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> all{executable().string(), "--headless"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string logPath = log.string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        FILE* out = std::freopen(logPath.c_str(), "w", stdout);
-        if (out) ::dup2(::fileno(stdout), 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int finish(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using childgame::executable;
+using childgame::finish;
+using childgame::start;
 
 class RoomMemoryRun : public ::testing::Test {
 protected:
